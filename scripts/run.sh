@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Sets everything up, builds and starts the window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+cmake --preset default >/dev/null
+cmake --build --preset default -j "$(nproc)" --target vindrel
+exec ./build/src/gui/vindrel

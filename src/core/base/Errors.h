@@ -1,0 +1,76 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vindrel {
+
+// The failure kinds an operation can end with. Each carries the exact text the error box
+// shows (before the box's "." rule, see ErrorBoxText). Nothing in the core catches them.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const std::string& Message() const noexcept { return message_; }
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// Ends an operation silently: the error box shows nothing for it.
+class EAbort : public Exception {
+ public:
+  EAbort() : Exception("Operation aborted") {}
+};
+
+// Codes of the I/O message table, in the Windows numbering.
+namespace io {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kSharingViolation = 32;
+inline constexpr int kReadBeyondEnd = 100;
+inline constexpr int kDiskFull = 101;  // our own "Disk full"; the system's full disk is 112
+inline constexpr int kInvalidNumericInput = 106;
+inline constexpr int kSystemDiskFull = 112;
+}  // namespace io
+
+// A failed file step, with its numeric code and the message the table gives for it.
+class EInOutError : public Exception {
+ public:
+  explicit EInOutError(int code) : Exception(MessageFor(code)), code_(code) {}
+  int ErrorCode() const noexcept { return code_; }
+  // "File not found", "Invalid filename", ... or "I/O error %d".
+  static std::string MessageFor(int code);
+
+ private:
+  int code_;
+};
+
+// A placeholder whose column text is no number.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+  // "'%s' is not a valid integer value" with the text exactly as taken.
+  static EConvertError InvalidInteger(std::string_view text);
+};
+
+// A cell read with a negative index: "List index out of bounds (%d)".
+class EListError : public Exception {
+ public:
+  explicit EListError(int index);
+};
+
+// A gauge maximum below its minimum: "Value must be between %d and %d".
+class EInvalidOperation : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// The text the error box shows for a failure message: a "." is appended when the message is
+// not empty and its last byte is greater than '.'.
+std::string ErrorBoxText(std::string_view message);
+
+}  // namespace vindrel

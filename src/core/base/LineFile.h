@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vindrel {
+
+class IFileSystem;  // core/base/FileSystem.h
+
+// One text file read or written line by line, held for the span of one operation.
+//
+// Reading: a line ends at CR LF or a lone CR; LF elsewhere is an ordinary byte; the first
+// Ctrl-Z (0x1A) ends the data. Writing: every line is followed by CR LF. Bytes pass unchanged.
+// Every step either completes or throws EInOutError with the code of the failing call.
+// A file is never left open after a failure, and a failed save leaves the old file as it was.
+class TLineFile {
+ public:
+  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+
+  // fs: the file access to run on; nullptr means the process's current one (CurrentFileSystem).
+  explicit TLineFile(IFileSystem* fs = nullptr, std::size_t block_size = kDefaultBlockSize);
+  ~TLineFile();  // releases an open file without reporting; an unfinished save is discarded
+  TLineFile(const TLineFile&) = delete;
+  TLineFile& operator=(const TLineFile&) = delete;
+
+  void OpenForReading(const std::string& name);
+  void CreateForWriting(const std::string& name);
+  bool AtEnd();
+  std::string ReadNextLine();
+  void ReadNextLine(std::string& line);  // the same, reusing line's storage
+  void WriteNextLine(std::string_view line);
+  void FlushAndClose();
+
+  bool IsOpen() const;
+
+  // The existence test: name taken as a pattern with * and ?; never throws.
+  static bool IsExistingFile(const std::string& name, IFileSystem* fs = nullptr);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace vindrel

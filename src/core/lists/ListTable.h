@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace vindrel {
+
+// The list table shown in the grid: text cells addressed by any 32-bit column and row, stored
+// independently of the shown ColCount x RowCount area. Cells are never cleared; a cell never
+// written reads empty. A row is "opened" by its first write; reads with a negative row, or a
+// negative column in an opened row, throw EListError. Held lean: large lists keep their text in
+// packed per-row buffers, not one heap object per cell.
+class TListTable {
+ public:
+  TListTable();
+  ~TListTable();
+  TListTable(const TListTable&) = delete;
+  TListTable& operator=(const TListTable&) = delete;
+
+  // The view stays valid until the next SetCell on the same row.
+  std::string_view GetCell(int col, int row) const;
+  void SetCell(int col, int row, std::string_view text);
+
+  int ColCount() const { return col_count_; }
+  int RowCount() const { return row_count_; }
+  int FixedRows() const { return fixed_rows_; }
+  int FixedCols() const { return 0; }
+  void SetColCount(int value);
+  void SetRowCount(int value);
+
+  // Bumped by every change; lets a view know it must refresh.
+  std::uint64_t Revision() const { return revision_; }
+
+ private:
+  struct Store;
+  std::unique_ptr<Store> store_;
+  int col_count_ = 1;
+  int row_count_ = 2;
+  int fixed_rows_ = 1;
+  std::uint64_t revision_ = 0;
+};
+
+}  // namespace vindrel

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vindrel {
+
+// The line list of an editor, the only way operations touch an editor's text. None of the four
+// fails. The text never holds a NUL; CR LF, a lone CR and a lone LF each break a line; the empty
+// piece after the last break is no line.
+class IEditorLines {
+ public:
+  virtual ~IEditorLines() = default;
+  virtual int LineCount() const = 0;
+  // Line i (0 <= i < LineCount()) without its break, whole whatever its length.
+  virtual std::string LineAt(int i) const = 0;
+  // Adds s as the new last line: s + CR LF when the text is empty or ends in a break, otherwise
+  // CR LF + s; the piece is cut before its first NUL.
+  virtual void AppendLine(std::string_view s) = 0;
+  virtual void ClearLines() = 0;
+};
+
+}  // namespace vindrel
