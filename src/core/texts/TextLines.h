@@ -9,7 +9,9 @@
 namespace vindrel {
 
 // The editor line model over a plain byte string: what an editor holds while an operation runs.
-// Appends are amortised O(1); line starts are indexed as the text grows.
+// CR LF, a lone CR and a lone LF each end a line; the text never holds a NUL. Appends are
+// amortised O(1); line starts are indexed lazily as the text grows, so LineCount and LineAt
+// after a run of appends cost only the bytes appended since the last look.
 class TTextLines : public IEditorLines {
  public:
   TTextLines() = default;
@@ -21,13 +23,20 @@ class TTextLines : public IEditorLines {
   void ClearLines() override;
 
   const std::string& Text() const { return text_; }
-  void SetText(std::string text);  // replaces the whole text (what a user's typing would leave)
+  // Replaces the whole text (what a user's typing would leave); cut before a first NUL, which
+  // an editor cannot hold.
+  void SetText(std::string text);
 
  private:
+  // Brings starts_ up to the end of text_.
+  void Index() const;
+
   std::string text_;
-  // Implementation detail of the line index; free to change.
+  // starts_[k] is the offset just past the k-th line break; the line break of line k thus ends
+  // at starts_[k]. A CR at the very end of the text is indexed as a break on its own and widened
+  // to CR LF when an LF is appended right after it.
   mutable std::vector<std::size_t> starts_;
-  mutable std::size_t indexed_ = 0;
+  mutable std::size_t indexed_ = 0;  // bytes of text_ already scanned for breaks
 };
 
 }  // namespace vindrel

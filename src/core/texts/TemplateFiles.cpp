@@ -1,0 +1,34 @@
+#include "core/texts/TemplateFiles.h"
+
+#include <string>
+
+#include "core/base/FileDialog.h"
+#include "core/base/LineFile.h"
+#include "core/texts/EditorLines.h"
+
+namespace vindrel {
+
+void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor) {
+  if (!dialog.Execute()) return;
+  TLineFile file;
+  // No existence test first: a missing file fails right here, before the editor is touched.
+  file.OpenForReading(dialog.FileName());
+  editor.ClearLines();
+  std::string line;
+  while (!file.AtEnd()) {
+    file.ReadNextLine(line);
+    editor.AppendLine(line);
+  }
+  file.FlushAndClose();
+}
+
+void SaveLinesFile(IFileDialog& dialog, const IEditorLines& editor) {
+  if (!dialog.Execute()) return;
+  TLineFile file;
+  file.CreateForWriting(dialog.FileName());
+  const int count = editor.LineCount();
+  for (int i = 0; i < count; ++i) file.WriteNextLine(editor.LineAt(i));
+  file.FlushAndClose();
+}
+
+}  // namespace vindrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vindrel {
+
+class TListTable;
+
+// One template line taken apart once: the literal runs between placeholders and, for each
+// placeholder, the column its column text names or that text when it does not convert. Every
+// "[" starts a placeholder of four characters: the "[", a column text of the next two characters
+// (fewer where the line ends sooner) and one more character that is skipped whatever it is.
+// Expanding for a row then costs a few appends, not a scan of the line.
+class TTemplateLine {
+ public:
+  // Takes line apart; a line equal to the one already held keeps its parts.
+  void Assign(std::string&& line);
+  const std::string& Line() const { return line_; }
+
+  // Replaces out with the line expanded for row of table: each placeholder in turn is converted
+  // (EConvertError on a bad column text) and then read with GetCell (EListError may come).
+  void ExpandInto(const TListTable& table, int row, std::string& out) const;
+
+ private:
+  enum class Kind { kLiteral, kCell, kBadColumn };
+  struct Part {
+    Kind kind;
+    int column;          // kCell only
+    std::size_t offset;  // kLiteral: the run; kBadColumn: the column text, both within line_
+    std::size_t length;
+  };
+
+  void Parse();
+
+  std::string line_;
+  std::vector<Part> parts_;
+  bool parsed_ = false;
+};
+
+}  // namespace vindrel

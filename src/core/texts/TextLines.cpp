@@ -1,0 +1,97 @@
+#include "core/texts/TextLines.h"
+
+#include <cstring>
+
+namespace vindrel {
+
+namespace {
+
+constexpr char kCR = '\r';
+constexpr char kLF = '\n';
+
+bool IsBreakByte(char c) {
+  return c == kCR || c == kLF;
+}
+
+}  // namespace
+
+TTextLines::TTextLines(std::string text) {
+  SetText(std::move(text));
+}
+
+void TTextLines::SetText(std::string text) {
+  const std::size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  text_ = std::move(text);
+  starts_.clear();
+  indexed_ = 0;
+}
+
+void TTextLines::ClearLines() {
+  SetText(std::string());
+}
+
+void TTextLines::Index() const {
+  const std::size_t size = text_.size();
+  if (indexed_ == size) return;
+  const char* data = text_.data();
+  std::size_t p = indexed_;
+  // A CR that ended the text when it was last indexed pairs with an LF appended right after it.
+  if (p > 0 && data[p - 1] == kCR && data[p] == kLF) {
+    ++p;
+    starts_.back() = p;
+  }
+  while (p < size) {
+    // Find the next CR or LF; memchr on both is faster than a byte loop over long lines.
+    const char* from = data + p;
+    const std::size_t left = size - p;
+    const char* cr = static_cast<const char*>(std::memchr(from, kCR, left));
+    const std::size_t cr_left = cr ? static_cast<std::size_t>(cr - from) : left;
+    const char* lf = static_cast<const char*>(std::memchr(from, kLF, cr_left));
+    const char* brk = lf ? lf : cr;
+    if (brk == nullptr) {
+      p = size;
+      break;
+    }
+    p = static_cast<std::size_t>(brk - data) + 1;
+    if (*brk == kCR && p < size && data[p] == kLF) ++p;
+    starts_.push_back(p);
+  }
+  indexed_ = size;
+}
+
+int TTextLines::LineCount() const {
+  Index();
+  const std::size_t last_start = starts_.empty() ? 0 : starts_.back();
+  return static_cast<int>(starts_.size() + (last_start < text_.size() ? 1 : 0));
+}
+
+std::string TTextLines::LineAt(int i) const {
+  Index();
+  if (i < 0) return std::string();
+  const std::size_t k = static_cast<std::size_t>(i);
+  const std::size_t begin = k == 0 ? 0 : (k - 1 < starts_.size() ? starts_[k - 1] : text_.size());
+  std::size_t end = text_.size();
+  if (k < starts_.size()) {
+    // Step back over the break that ends line k: CR LF, or a lone CR or LF.
+    end = starts_[k] - 1;
+    if (text_[end] == kLF && end > begin && text_[end - 1] == kCR) --end;
+  }
+  return text_.substr(begin, end - begin);
+}
+
+void TTextLines::AppendLine(std::string_view s) {
+  const std::size_t nul = s.find('\0');
+  const bool cut = nul != std::string_view::npos;
+  if (cut) s = s.substr(0, nul);
+  if (text_.empty() || IsBreakByte(text_.back())) {
+    // s then CR LF; a NUL in s drops everything after it, the CR LF included.
+    text_.append(s);
+    if (!cut) text_.append("\r\n", 2);
+  } else {
+    text_.append("\r\n", 2);
+    text_.append(s);
+  }
+}
+
+}  // namespace vindrel

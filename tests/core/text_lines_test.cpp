@@ -1,0 +1,73 @@
+#include "core/texts/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "support/EditorLinesConformance.h"
+
+namespace vindrel {
+namespace {
+
+using test::EditorLinesConformance;
+
+INSTANTIATE_TEST_SUITE_P(TTextLines, EditorLinesConformance,
+                         ::testing::Values(test::EditorLinesFactory{
+                             "TTextLines",
+                             [](std::string_view text) {
+                               return std::make_unique<TTextLines>(std::string(text));
+                             }}),
+                         test::EditorLinesFactoryName);
+
+// The bytes an append leaves, which the line-level rules above see only through LineAt.
+TEST(TTextLines, AppendLeavesTheseBytes) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string append;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"", "", "\r\n"},
+      {"abc", "x", "abc\r\nx"},
+      {"abc\r\n", "x", "abc\r\nx\r\n"},
+      {"abc", "", "abc\r\n"},
+      {"", "p\0q"s, "p"},
+      {"", "\0q"s, ""},
+      {"p", "r", "p\r\nr"},
+      {"abc", "\0x"s, "abc\r\n"},
+      {"a\n", "x", "a\nx\r\n"},
+      {"a\r", "\nb", "a\r\nb\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text + "|" + c.append));
+    TTextLines lines(c.text);
+    lines.AppendLine(c.append);
+    EXPECT_EQ(lines.Text(), c.bytes);
+  }
+}
+
+TEST(TTextLines, ClearedRunOfAppendsEndsEveryLineWithCrLf) {
+  TTextLines lines("typed text");
+  lines.ClearLines();
+  lines.AppendLine("a");
+  lines.AppendLine("");
+  lines.AppendLine("b");
+  EXPECT_EQ(lines.Text(), "a\r\n\r\nb\r\n");
+}
+
+TEST(TTextLines, SetTextReplacesTheTextAndItsLines) {
+  TTextLines lines;
+  lines.AppendLine("old");
+  ASSERT_EQ(lines.LineCount(), 1);
+  lines.SetText("x\r\ny\rz");
+  EXPECT_EQ(test::AllLines(lines), (test::Lines{"x", "y", "z"}));
+  // An editor holds no NUL: typed text is cut before one.
+  lines.SetText(std::string("a\r\nb\0c", 6));
+  EXPECT_EQ(lines.Text(), "a\r\nb");
+  EXPECT_EQ(test::AllLines(lines), (test::Lines{"a", "b"}));
+}
+
+}  // namespace
+}  // namespace vindrel
