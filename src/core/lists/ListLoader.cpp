@@ -1,0 +1,99 @@
+#include "core/lists/ListLoader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "core/base/Errors.h"
+#include "core/base/FileDialog.h"
+#include "core/base/LineFile.h"
+#include "core/lists/GaugeModel.h"
+#include "core/lists/ListTable.h"
+
+namespace vindrel {
+
+namespace {
+
+// The most fields a list line may have: the placeholders name columns 00 to 98.
+constexpr std::int64_t kMaxFields = 99;
+
+std::int64_t FieldCount(const std::string& line) {
+  return 1 + static_cast<std::int64_t>(std::count(line.begin(), line.end(), ';'));
+}
+
+// "00" .. "09", then "10", "11" ...
+std::string ColumnLabel(int col) {
+  return (col < 10 ? "0" : "") + std::to_string(col);
+}
+
+// Stores the fields of line into row: field j (cut at every ';') into column j, empty ones too.
+void StoreFields(TListTable& table, int row, const std::string& line) {
+  const char* field = line.data();
+  const char* const end = line.data() + line.size();
+  int col = 0;
+  for (;;) {
+    const void* found = std::memchr(field, ';', static_cast<std::size_t>(end - field));
+    const char* stop = found ? static_cast<const char*>(found) : end;
+    table.SetCell(col, row, std::string_view(field, static_cast<std::size_t>(stop - field)));
+    if (stop == end) return;
+    field = stop + 1;
+    ++col;
+  }
+}
+
+}  // namespace
+
+void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
+  if (!dialog.Execute()) throw EAbort();
+  const std::string name = dialog.FileName();
+  if (!TLineFile::IsExistingFile(name)) throw EAbort();
+
+  // One line file for all three passes; its destructor releases it when a step fails.
+  TLineFile file;
+  std::string line;
+
+  // Pass 1: the field count of the first line (an empty file gives one empty line).
+  file.OpenForReading(name);
+  file.ReadNextLine(line);
+  file.FlushAndClose();
+  const std::int64_t fields = FieldCount(line);
+  if (fields > kMaxFields) throw EAbort();
+  const int cols = static_cast<int>(fields);
+
+  table.SetColCount(cols);
+  for (int col = 0; col < cols; ++col) table.SetCell(col, 0, ColumnLabel(col));
+
+  // Pass 2: count the lines and check every one, reading to the end even after a mismatch.
+  file.OpenForReading(name);
+  std::int64_t lines = 0;
+  bool mismatch = false;
+  while (!file.AtEnd()) {
+    ++lines;
+    file.ReadNextLine(line);
+    if (FieldCount(line) != fields) mismatch = true;
+  }
+  file.FlushAndClose();
+  if (mismatch) throw EAbort();
+
+  // A list longer than the counts can say is shown up to the last row they reach.
+  const int rows = static_cast<int>(std::min<std::int64_t>(lines, INT_MAX - 1));
+  table.SetRowCount(rows + 1);
+  gauge.SetMaxValue(rows);
+  gauge.SetProgress(0);
+
+  // Pass 3: store the fields. Lines beyond those counted (the file grew meanwhile) are stored
+  // too, in the rows after them.
+  file.OpenForReading(name);
+  for (int row = 1; !file.AtEnd(); ++row) {
+    file.ReadNextLine(line);
+    StoreFields(table, row, line);
+    gauge.SetProgress(row);
+    if (row == INT_MAX) break;
+  }
+  file.FlushAndClose();
+}
+
+}  // namespace vindrel
