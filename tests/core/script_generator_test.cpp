@@ -1,0 +1,286 @@
+#include "core/texts/ScriptGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/base/Errors.h"
+#include "core/lists/GaugeModel.h"
+#include "core/lists/ListTable.h"
+#include "core/texts/TextLines.h"
+
+namespace vindrel {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines AllLines(const IEditorLines& editor) {
+  Lines lines;
+  for (int i = 0, count = editor.LineCount(); i < count; ++i) lines.push_back(editor.LineAt(i));
+  return lines;
+}
+
+TTextLines TemplateOf(const Lines& lines) {
+  TTextLines editor;
+  for (const std::string& line : lines) editor.AppendLine(line);
+  return editor;
+}
+
+// A list table as a load of these rows would leave it: header labels in row 0, data from row 1.
+void Fill(TListTable& table, const std::vector<Lines>& rows) {
+  const int columns = rows.empty() ? 1 : static_cast<int>(rows.front().size());
+  table.SetColCount(columns);
+  for (int c = 0; c < columns; ++c) table.SetCell(c, 0, (c < 10 ? "0" : "") + std::to_string(c));
+  table.SetRowCount(static_cast<int>(rows.size()) + 1);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      table.SetCell(static_cast<int>(c), static_cast<int>(r) + 1, rows[r][c]);
+    }
+  }
+}
+
+enum class Outcome { kLine, kConvertError, kListError };
+
+struct PlaceholderCase {
+  const char* template_line;
+  Outcome outcome;
+  const char* expected;  // the script line, or the failure's message
+};
+
+// One data row whose column c holds "v<c>" for c from 0 to 15, column 16 holds text with "[" in
+// it, and column 40 (outside the shown columns) holds text left from an earlier, wider list.
+class PlaceholderTable : public ::testing::Test {
+ protected:
+  PlaceholderTable() {
+    Lines row;
+    for (int c = 0; c < 17; ++c) row.push_back("v" + std::to_string(c));
+    row[16] = "[01] x[";
+    Fill(table_, {row});
+    table_.SetCell(40, 1, "wide");
+  }
+  TListTable table_;
+};
+
+TEST_F(PlaceholderTable, EachTemplateLineExpandsOrFailsSo) {
+  constexpr Outcome L = Outcome::kLine;
+  constexpr Outcome C = Outcome::kConvertError;
+  constexpr Outcome E = Outcome::kListError;
+  const PlaceholderCase cases[] = {
+      // The usual form, and texts around it.
+      {"echo [00] [01]", L, "echo v0 v1"},
+      {"no placeholder here", L, "no placeholder here"},
+      {"", L, ""},
+      // Converting column texts, class by class.
+      {"[05]", L, "v5"},
+      {"[15]", L, "v15"},
+      {"[99]", L, ""},
+      {"[40]", L, "wide"},
+      {"[ 5]", L, "v5"},
+      {"[+5]", L, "v5"},
+      {"[-0]", L, "v0"},
+      {"[$A]", L, "v10"},
+      {"[xa]", L, "v10"},
+      {"[XA]", L, "v10"},
+      {"[$f]", L, "v15"},
+      {"[x0]", L, "v0"},
+      {"[X9]", L, "v9"},
+      {"at end [5", L, "at end v5"},
+      {"at end [01", L, "at end v1"},
+      {"at end [ 7", L, "at end v7"},
+      // The fourth character is skipped whatever it is.
+      {"[012]", L, "v1]"},
+      {"[01[02]", L, "v102]"},
+      {"[05xy", L, "v5y"},
+      {"[05][06]", L, "v5v6"},
+      // A cell's text is never scanned again.
+      {"<[16]>", L, "<[01] x[>"},
+      // Column texts that do not convert, shown exactly as taken.
+      {"ends in [", C, "'' is not a valid integer value"},
+      {"[5]", C, "'5]' is not a valid integer value"},
+      {"[5 ]", C, "'5 ' is not a valid integer value"},
+      {"[  ]", C, "'  ' is not a valid integer value"},
+      {"[-", C, "'-' is not a valid integer value"},
+      {"[+]", C, "'+]' is not a valid integer value"},
+      {"[ ", C, "' ' is not a valid integer value"},
+      {"[$]", C, "'$]' is not a valid integer value"},
+      {"[x", C, "'x' is not a valid integer value"},
+      {"[- ]", C, "'- ' is not a valid integer value"},
+      {"[$ ]", C, "'$ ' is not a valid integer value"},
+      {"[0x]", C, "'0x' is not a valid integer value"},
+      {"[0X]", C, "'0X' is not a valid integer value"},
+      {"[-$]", C, "'-$' is not a valid integer value"},
+      {"[ab]", C, "'ab' is not a valid integer value"},
+      {"[1a]", C, "'1a' is not a valid integer value"},
+      {"[xg]", C, "'xg' is not a valid integer value"},
+      {"[[01]]", C, "'[0' is not a valid integer value"},  // every "[" starts a placeholder
+      // A negative column in a row that holds cells.
+      {"[-1]", E, "List index out of bounds (-1)"},
+      {"[-9]", E, "List index out of bounds (-9)"},
+      // Placeholders are taken in turn: the first bad one decides the failure.
+      {"[-1][ab]", E, "List index out of bounds (-1)"},
+      {"[ab][-1]", C, "'ab' is not a valid integer value"},
+  };
+  for (const PlaceholderCase& c : cases) {
+    SCOPED_TRACE(c.template_line);
+    const TTextLines script_template = TemplateOf({c.template_line});
+    TTextLines script;
+    TGaugeModel gauge;
+    switch (c.outcome) {
+      case Outcome::kLine:
+        GenerateScript(script_template, script, table_, gauge);
+        EXPECT_EQ(AllLines(script), Lines{c.expected});
+        break;
+      case Outcome::kConvertError:
+        try {
+          GenerateScript(script_template, script, table_, gauge);
+          ADD_FAILURE() << "no EConvertError";
+        } catch (const EConvertError& e) {
+          EXPECT_EQ(e.Message(), c.expected);
+        }
+        break;
+      case Outcome::kListError:
+        try {
+          GenerateScript(script_template, script, table_, gauge);
+          ADD_FAILURE() << "no EListError";
+        } catch (const EListError& e) {
+          EXPECT_EQ(e.Message(), c.expected);
+        }
+        break;
+    }
+  }
+}
+
+TEST(GenerateScript, WritesTheTemplateOncePerDataRowInRowOrder) {
+  TListTable table;
+  Fill(table, {{"a", "b"}, {"c", "d"}, {"e", "f"}});
+  const TTextLines script_template = TemplateOf({"echo [00] [01]", "", "rem [01]"});
+  TTextLines script;
+  script.AppendLine("earlier script, replaced");
+  TGaugeModel gauge;
+  GenerateScript(script_template, script, table, gauge);
+  EXPECT_EQ(AllLines(script),
+            (Lines{"echo a b", "", "rem b", "echo c d", "", "rem d", "echo e f", "", "rem f"}));
+  EXPECT_EQ(gauge.MaxValue(), 3);
+  EXPECT_EQ(gauge.Progress(), 3);
+}
+
+TEST(GenerateScript, TheInitialTableGivesTheTemplateOnceWithEmptyCells) {
+  const TListTable table;  // RowCount 2, nothing stored: row 1 was never written
+  const TTextLines script_template = TemplateOf({"x[00]y[-1]z[98]", "[-9][$F]."});
+  TTextLines script;
+  TGaugeModel gauge;
+  GenerateScript(script_template, script, table, gauge);
+  EXPECT_EQ(AllLines(script), (Lines{"xyz", "."}));
+  EXPECT_EQ(gauge.MaxValue(), 1);
+  EXPECT_EQ(gauge.Progress(), 1);
+}
+
+TEST(GenerateScript, NoDataRowsOrNoTemplateLinesGiveAnEmptyScript) {
+  TListTable no_rows;
+  no_rows.SetRowCount(1);
+  TListTable three_rows;
+  Fill(three_rows, {{"a"}, {"b"}, {"c"}});
+  struct Case {
+    const char* what;
+    const TListTable& table;
+    Lines template_lines;
+    int max_value;
+  };
+  const Case cases[] = {
+      {"no data rows", no_rows, {"echo [00]"}, 0},
+      {"an empty template", three_rows, {}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTextLines script("left from before\r\n");
+    TGaugeModel gauge;
+    GenerateScript(TemplateOf(c.template_lines), script, c.table, gauge);
+    EXPECT_EQ(script.LineCount(), 0);
+    EXPECT_EQ(script.Text(), "");
+    EXPECT_EQ(gauge.MaxValue(), c.max_value);
+    EXPECT_EQ(gauge.Progress(), c.max_value);
+  }
+}
+
+TEST(GenerateScript, AFailureLeavesWhatWasAppendedBeforeIt) {
+  // Rows 1 and 2 were never written, so column -1 reads empty there; row 3 holds cells, so the
+  // same placeholder fails there, at template line 2.
+  TListTable table;
+  table.SetRowCount(5);
+  table.SetCell(0, 3, "third");
+  table.SetCell(0, 4, "fourth");
+  const TTextLines script_template = TemplateOf({"one [00]", "two", "three [-1]", "four"});
+  TTextLines script;
+  TGaugeModel gauge;
+  try {
+    GenerateScript(script_template, script, table, gauge);
+    FAIL() << "no EListError";
+  } catch (const EListError& e) {
+    EXPECT_EQ(e.Message(), "List index out of bounds (-1)");
+  }
+  EXPECT_EQ(AllLines(script), (Lines{"one ", "two", "three ", "four", "one ", "two", "three ",
+                                     "four", "one third", "two"}));
+  EXPECT_EQ(gauge.MaxValue(), 4);
+  EXPECT_EQ(gauge.Progress(), 2);
+}
+
+TEST(GenerateScript, AFailureInTheFirstRowLeavesTheGaugeAtZero) {
+  TListTable table;
+  Fill(table, {{"a"}, {"b"}});
+  const TTextLines script_template = TemplateOf({"ok [00]", "bad [5]", "never"});
+  TTextLines script;
+  TGaugeModel gauge;
+  EXPECT_THROW(GenerateScript(script_template, script, table, gauge), EConvertError);
+  EXPECT_EQ(AllLines(script), Lines{"ok a"});
+  EXPECT_EQ(gauge.MaxValue(), 2);
+  EXPECT_EQ(gauge.Progress(), 0);
+}
+
+// A template read anew for every row: each LineCount gives one line more, the lines name the row
+// they were read for, and each LineCount notes where the gauge stood when the row began.
+class GrowingTemplate : public IEditorLines {
+ public:
+  explicit GrowingTemplate(const TGaugeModel& gauge) : gauge_(gauge) {}
+  int LineCount() const override {
+    progress_at_row_start.push_back(gauge_.Progress());
+    return static_cast<int>(progress_at_row_start.size());
+  }
+  std::string LineAt(int i) const override {
+    return "L" + std::to_string(i) + "." + std::to_string(progress_at_row_start.size()) + "[00]";
+  }
+  void AppendLine(std::string_view) override {}
+  void ClearLines() override {}
+
+  mutable std::vector<int> progress_at_row_start;
+
+ private:
+  const TGaugeModel& gauge_;
+};
+
+TEST(GenerateScript, TakesTheTemplateLineCountAnewForEveryRow) {
+  TListTable table;
+  Fill(table, {{"a"}, {"b"}, {"c"}});
+  TGaugeModel gauge;
+  const GrowingTemplate script_template(gauge);
+  TTextLines script;
+  GenerateScript(script_template, script, table, gauge);
+  EXPECT_EQ(AllLines(script), (Lines{"L0.1a", "L0.2b", "L1.2b", "L0.3c", "L1.3c", "L2.3c"}));
+  EXPECT_EQ(script_template.progress_at_row_start, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(GenerateScript, ScriptLinesFollowTheEditorsLineRules) {
+  // A cell holding a lone LF (a list file with LF line ends loads as one row) breaks the script
+  // line in two; an empty script line after a line is its own line.
+  TListTable table;
+  Fill(table, {{"a\nb"}});
+  const TTextLines script_template = TemplateOf({"[00]", ""});
+  TTextLines script;
+  TGaugeModel gauge;
+  GenerateScript(script_template, script, table, gauge);
+  EXPECT_EQ(script.Text(), "a\nb\r\n\r\n");
+  EXPECT_EQ(AllLines(script), (Lines{"a", "b", ""}));
+}
+
+}  // namespace
+}  // namespace vindrel
