@@ -242,6 +242,78 @@ TEST_F(ListLoaderTest, CancelledDialogOrMissingFileChangesNothing) {
   }
 }
 
+// A file access on which the list file is replaced by another one from the n-th open on, as if
+// another program rewrote it between two passes.
+class TReplacingFileSystem final : public IFileSystem {
+ public:
+  TReplacingFileSystem(int from_open, std::string replacement)
+      : from_open_(from_open), replacement_(std::move(replacement)) {}
+
+  int OpenForReading(const std::string& path, int& fd) override {
+    return inner_.OpenForReading(++opens_ >= from_open_ ? replacement_ : path, fd);
+  }
+  int OpenForWriting(const std::string& path, int& fd) override {
+    return inner_.OpenForWriting(path, fd);
+  }
+  int CreateUnique(const std::string& folder, const std::string& prefix, unsigned mode,
+                   std::string& path, int& fd) override {
+    return inner_.CreateUnique(folder, prefix, mode, path, fd);
+  }
+  int Read(int fd, char* buffer, std::size_t size, std::size_t& done) override {
+    return inner_.Read(fd, buffer, size, done);
+  }
+  int Write(int fd, const char* data, std::size_t size, std::size_t& done) override {
+    return inner_.Write(fd, data, size, done);
+  }
+  int Sync(int fd) override { return inner_.Sync(fd); }
+  int SyncFolder(const std::string& folder) override { return inner_.SyncFolder(folder); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  int Close(int fd) override { return inner_.Close(fd); }
+  int Lock(int fd, bool exclusive) override { return inner_.Lock(fd, exclusive); }
+  int Stat(const std::string& path, struct stat& info) override { return inner_.Stat(path, info); }
+  int LinkStat(const std::string& path, struct stat& info) override {
+    return inner_.LinkStat(path, info);
+  }
+  int FileStat(int fd, struct stat& info) override { return inner_.FileStat(fd, info); }
+  int ReadLink(const std::string& path, std::string& target) override {
+    return inner_.ReadLink(path, target);
+  }
+  int ListFolder(const std::string& folder, std::vector<std::string>& names) override {
+    return inner_.ListFolder(folder, names);
+  }
+  int Remove(const std::string& path) override { return inner_.Remove(path); }
+  int SetMode(int fd, unsigned mode) override { return inner_.SetMode(fd, mode); }
+
+ private:
+  IFileSystem& inner_ = PosixFileSystem();
+  int from_open_;
+  std::string replacement_;
+  int opens_ = 0;
+};
+
+// The last pass stores what it reads without checking again: extra fields go into the columns
+// after the shown ones, extra lines into the rows after them, and the gauge stops at its maximum.
+TEST_F(ListLoaderTest, FileChangedBeforeTheLastPassIsStoredAsRead) {
+  ASSERT_EQ(Load("o1;o2;o3;o4\r\no5;o6;o7;o8\r\no9;o10;o11;o12\r\n"), Outcome::kLoaded);
+  const std::string path = dir.Write("list.skv", "a;b\r\nc;d\r\n");
+  TReplacingFileSystem changed(3, dir.Write("changed.skv", "A;B;C\r\nD\r\nE;F\r\nG;H\r\n"));
+  ScopedFileSystem scope(changed);
+  ASSERT_EQ(LoadNamed(path), Outcome::kLoaded);
+  EXPECT_EQ(table.ColCount(), 2);
+  EXPECT_EQ(table.RowCount(), 3);
+  EXPECT_EQ(Shown(), (Rows{{"A", "B"}, {"D", "o6"}}));
+  EXPECT_EQ(table.GetCell(2, 1), "C");
+  EXPECT_EQ(table.GetCell(2, 2), "o7");  // a line that lost fields leaves the rest as it was
+  EXPECT_EQ(table.GetCell(0, 3), "E");
+  EXPECT_EQ(table.GetCell(1, 3), "F");
+  EXPECT_EQ(table.GetCell(2, 3), "o11");
+  EXPECT_EQ(table.GetCell(0, 4), "G");
+  EXPECT_EQ(gauge.MaxValue(), 2);
+  EXPECT_EQ(gauge.Progress(), 2);
+}
+
 // The file access fails at one step; what the steps before it changed stays changed.
 class ListLoaderFailureTest : public ListLoaderTest {
  protected:
