@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -204,7 +203,6 @@ TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
     if (calls < nth) break;  // the save made fewer calls of the kind: every one was tried
   }
   EXPECT_GT(failures, 0);
-  std::printf("%d failing step(s)\n", failures);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -213,7 +211,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFault{FsCall::kWrite, EIO}, StepFault{FsCall::kSync, EIO},
                       StepFault{FsCall::kClose, EIO}, StepFault{FsCall::kRename, EXDEV},
                       StepFault{FsCall::kLock, EAGAIN}, StepFault{FsCall::kMode, EPERM},
-                      StepFault{FsCall::kStat, EIO}));
+                      StepFault{FsCall::kStat, EIO}),
+    [](const auto& info) {
+      static const char* const kKinds[] = {"Open",  "Read", "Write", "Sync",   "Rename",
+                                           "Close", "Lock", "Stat",  "Remove", "Mode"};
+      return std::string(kKinds[static_cast<int>(info.param.kind)]) + "Errno" +
+             std::to_string(info.param.error);
+    });
 
 TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
   test::TempDir dir;
