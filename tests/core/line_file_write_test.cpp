@@ -167,6 +167,12 @@ struct StepFault {
   int error;
 };
 
+std::string StepName(const StepFault& fault) {
+  static const char* const kKinds[] = {"Open",  "Read", "Write", "Sync",   "Rename",
+                                       "Close", "Lock", "Stat",  "Remove", "Mode"};
+  return std::string(kKinds[static_cast<int>(fault.kind)]) + "Errno" + std::to_string(fault.error);
+}
+
 // Each step of a save is made to fail in turn: either the save fails with the step's code and
 // the old file is byte for byte what it was, with nothing left beside it, or the failure came
 // after the new content was in place and the save succeeds.
@@ -212,12 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepFault{FsCall::kClose, EIO}, StepFault{FsCall::kRename, EXDEV},
                       StepFault{FsCall::kLock, EAGAIN}, StepFault{FsCall::kMode, EPERM},
                       StepFault{FsCall::kStat, EIO}),
-    [](const auto& info) {
-      static const char* const kKinds[] = {"Open",  "Read", "Write", "Sync",   "Rename",
-                                           "Close", "Lock", "Stat",  "Remove", "Mode"};
-      return std::string(kKinds[static_cast<int>(info.param.kind)]) + "Errno" +
-             std::to_string(info.param.error);
-    });
+    [](const auto& info) { return StepName(info.param); });
 
 TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
   test::TempDir dir;
