@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+namespace vindrel {
+
+class TGaugeModel;
+
+// Paints a gauge model: the ground in the base colour, from the left a bar of Percent() of the
+// width in the text colour, and "%d%" centred with the pixels under its glyphs inverted, so it
+// reads on both and changes colour where it straddles the bar's end. Composed in an image and
+// put on the screen in one piece.
+class GaugeWidget : public QWidget {
+ public:
+  GaugeWidget(const TGaugeModel& model, QWidget* parent);
+  // The picture a paint puts on the screen.
+  QImage Compose() const;
+  int PaintCount() const { return paints_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const TGaugeModel& model_;
+  int paints_ = 0;
+};
+
+}  // namespace vindrel

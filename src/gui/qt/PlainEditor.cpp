@@ -1,0 +1,47 @@
+#include "gui/qt/PlainEditor.h"
+
+#include "gui/qt/TextEncoding.h"
+
+namespace vindrel {
+
+PlainEditor::PlainEditor(QWidget* parent) : QsciScintilla(parent) {
+  for (int margin = 0; margin < 5; ++margin) {
+    setMarginWidth(margin, 0);
+    setMarginLineNumbers(margin, false);
+  }
+  setFolding(NoFoldStyle);
+  setWrapMode(WrapNone);
+  setEolMode(EolWindows);
+  setEolVisibility(false);
+  setAutoIndent(false);
+  setBraceMatching(NoBraceMatch);
+  setAutoCompletionSource(AcsNone);
+  setCaretLineVisible(false);
+  SendScintilla(SCI_SETHSCROLLBAR, 0L);
+  SendScintilla(SCI_SETMARGINLEFT, 0UL, 2L);
+  setUtf8(true);
+}
+
+std::string PlainEditor::Bytes() const {
+  const long length = SendScintilla(SCI_GETTEXTLENGTH);
+  std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
+  SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1),
+                static_cast<void*>(bytes.data()));
+  bytes.resize(static_cast<std::size_t>(length));
+  return bytes;
+}
+
+void PlainEditor::SetBytes(const std::string& bytes) {
+  SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
+  setUtf8(IsValidUtf8(bytes));
+  SendScintilla(SCI_SETTEXT, static_cast<uintptr_t>(0), bytes.c_str());
+  SendScintilla(SCI_EMPTYUNDOBUFFER);
+  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+}
+
+bool PlainEditor::focusNextPrevChild(bool next) {
+  // QScintilla keeps Tab for itself; here it moves on like in any text box of a dialog.
+  return QWidget::focusNextPrevChild(next);
+}
+
+}  // namespace vindrel

@@ -1,0 +1,73 @@
+// The Qt side of TApplication: the QApplication, Qt's own translations for the desktop's
+// language (the standard dialogs' and buttons' texts), the icon, the message loop, the box.
+#include <QApplication>
+#include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QTranslator>
+
+#include "gui/qt/TextEncoding.h"
+#include "gui/vcl/Application.h"
+#include "gui/vcl/Form.h"
+#include "gui/vcl/Platform.h"
+
+namespace vindrel {
+
+struct TApplication::Platform {
+  std::unique_ptr<QApplication> owned;  // null when a test started the application
+  std::unique_ptr<QTranslator> translator;
+};
+
+namespace {
+
+std::unique_ptr<QTranslator> LoadQtTranslation() {
+  const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  for (const char* catalogue : {"qt", "qtbase"}) {
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(), QString::fromLatin1(catalogue), QStringLiteral("_"), dir)) {
+      QCoreApplication::installTranslator(translator.get());
+      return translator;
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TApplication::TApplication(int& argc, char** argv) : platform_(std::make_unique<Platform>()) {
+  if (!QApplication::instance()) platform_->owned = std::make_unique<QApplication>(argc, argv);
+  platform_->translator = LoadQtTranslation();
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  forms_.clear();
+  if (platform_->translator) QCoreApplication::removeTranslator(platform_->translator.get());
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetTitle(const std::string& title) {
+  title_ = title;
+  QCoreApplication::setApplicationName(DisplayText(title));
+}
+
+void TApplication::SetIcon(const char* const* xpm) {
+  QApplication::setWindowIcon(QIcon(QPixmap(xpm)));
+}
+
+int TApplication::Run() {
+  if (TForm* form = MainForm()) form->Show();
+  QApplication::exec();
+  return 0;
+}
+
+void platform::ShowErrorBox(const std::string& caption, const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, DisplayText(caption), DisplayText(text), QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+}  // namespace vindrel

@@ -1,0 +1,25 @@
+// The Qt side of TControl: owning the widget and placing it.
+#include "gui/qt/ControlImpl.h"
+
+namespace vindrel {
+
+TControl::~TControl() {
+  if (parent_) std::erase(parent_->controls_, this);
+}
+
+void TControl::ImplDeleter::operator()(TControlImpl* impl) const {
+  delete impl;
+}
+
+void TControl::AttachImpl(std::unique_ptr<TControlImpl> impl) {
+  impl_.reset(impl.release());
+  PlaceWidget();
+}
+
+void TControl::PlaceWidget() {
+  QWidget* w = impl_->Widget();
+  if (!w || w->isWindow()) return;  // a form sizes itself by its client area
+  w->setGeometry(left_, top_, width_, height_);
+}
+
+}  // namespace vindrel

@@ -1,0 +1,70 @@
+// The system file dialog behind TOpenDialog and TSaveDialog: Qt's own (not the desktop's native
+// one), so it behaves the same everywhere, offscreen included.
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+
+#include "gui/qt/QtDialogs.h"
+#include "gui/qt/TextEncoding.h"
+#include "gui/vcl/Platform.h"
+
+namespace vindrel {
+
+QStringList QtNameFilters(const std::vector<TFilterPair>& filters) {
+  QStringList list;
+  for (const TFilterPair& pair : filters) {
+    const QString description = DisplayText(pair.description).trimmed();
+    const QString patterns = DisplayText(pair.pattern).replace(u';', u' ').simplified();
+    // Qt reads the patterns from the last parentheses; the stored descriptions already end
+    // in them, as "Skriptmall (*.skt)".
+    if (description.endsWith(QLatin1Char('(') + patterns + QLatin1Char(')'))) {
+      list << description;
+    } else {
+      list << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+  }
+  return list;
+}
+
+QString QtDefaultSuffix(const std::string& default_ext) {
+  QString ext = DisplayText(default_ext);
+  while (ext.startsWith(u'*') || ext.startsWith(u'.')) ext.remove(0, 1);
+  return ext.contains(u'*') || ext.contains(u'?') ? QString() : ext;
+}
+
+void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setWindowTitle(DisplayText(request.title));
+  // Names of files and folders that do not exist are returned as typed.
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.options & ofOverwritePrompt));
+  dialog.setSizeGripEnabled(request.options & ofEnableSizing);
+  const QStringList filters = QtNameFilters(request.filters);
+  if (!filters.isEmpty()) {
+    dialog.setNameFilters(filters);
+    if (request.filter_index >= 0 && request.filter_index < filters.size()) {
+      dialog.selectNameFilter(filters[request.filter_index]);
+    }
+  }
+  dialog.setDefaultSuffix(QtDefaultSuffix(request.default_ext));
+  if (!request.file_name.empty()) dialog.selectFile(QFile::decodeName(request.file_name.c_str()));
+}
+
+std::optional<TFileDialogAnswer> FileDialogAnswer(const QFileDialog& dialog) {
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty() || files.first().isEmpty()) return std::nullopt;
+  TFileDialogAnswer answer;
+  answer.file_name = QFile::encodeName(files.first()).toStdString();
+  answer.filter_index = std::max(0, int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())));
+  return answer;
+}
+
+std::optional<TFileDialogAnswer> platform::RunFileDialog(const TFileDialogRequest& request) {
+  QFileDialog dialog(QApplication::activeWindow());
+  SetUpFileDialog(dialog, request);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return FileDialogAnswer(dialog);
+}
+
+}  // namespace vindrel

@@ -1,0 +1,62 @@
+#include "gui/vcl/Application.h"
+
+#include "core/base/Errors.h"
+#include "gui/vcl/Control.h"
+#include "gui/vcl/Form.h"
+#include "gui/vcl/Platform.h"
+
+namespace vindrel {
+
+TApplication* Application = nullptr;
+
+namespace {
+TApplication::ErrorBoxHook& Hook() {
+  static TApplication::ErrorBoxHook hook;
+  return hook;
+}
+}  // namespace
+
+void TApplication::SetErrorBoxHook(ErrorBoxHook hook) {
+  Hook() = std::move(hook);
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+  forms_.push_back(std::move(form));
+}
+
+void TApplication::DeliverClick(TControl& sender, const std::function<void()>& handler) {
+  std::exception_ptr failure;
+  try {
+    handler();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (TForm* form = sender.Form()) form->SynchronizeControls();
+  if (failure) ShowException(failure);
+}
+
+void TApplication::ShowException(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const EAbort&) {
+    // ends an operation silently
+  } catch (const Exception& e) {
+    ShowErrorBox(e.Message());
+  } catch (const std::exception& e) {
+    // not one of ours (out of memory, say): its own text is the best there is
+    ShowErrorBox(e.what());
+  } catch (...) {
+    ShowErrorBox("Unknown failure");
+  }
+}
+
+void TApplication::ShowErrorBox(const std::string& message) {
+  const std::string text = ErrorBoxText(message);
+  if (Hook()) {
+    Hook()(title_, text);
+  } else {
+    platform::ShowErrorBox(title_, text);
+  }
+}
+
+}  // namespace vindrel

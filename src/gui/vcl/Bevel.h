@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "gui/vcl/Control.h"
+
+namespace vindrel {
+
+// A lowered one-pixel box: top and left edges in clBtnShadow, bottom and right in
+// clBtnHighlight. Only a frame; takes no input.
+class TBevel : public TControl {
+ public:
+  TBevel(TWinControl* parent, std::string name);
+  ~TBevel() override;
+};
+
+}  // namespace vindrel

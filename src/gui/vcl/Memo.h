@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/texts/EditorLines.h"
+#include "gui/vcl/Control.h"
+
+namespace vindrel {
+
+// A multi-line plain text editor holding bytes. Operations use it through its lines
+// (IEditorLines); while an operation runs they work on a copy of the text taken once, and the
+// widget receives the result in one piece at Synchronize. Text that is valid UTF-8 shows as
+// UTF-8, other text as Windows-1252; typing stores what the editor shows, in that encoding.
+// Enter inserts CR LF; Tab moves the focus; a vertical scroll bar always; no wrapping.
+class TMemo : public TControl, public IEditorLines {
+ public:
+  TMemo(TWinControl* parent, std::string name);
+  ~TMemo() override;
+
+  IEditorLines& Lines() { return *this; }
+  const IEditorLines& Lines() const { return *this; }
+
+  int LineCount() const override;
+  std::string LineAt(int i) const override;
+  void AppendLine(std::string_view s) override;
+  void ClearLines() override;
+
+  // The whole text, bytes as stored.
+  std::string Text() const;
+  void SetText(std::string_view text);
+
+  // The window's font on the control itself (height < 0: pixels).
+  void SetFont(const std::string& name, int height);
+
+  void Synchronize() override;
+};
+
+}  // namespace vindrel
