@@ -66,6 +66,9 @@ std::vector<OpenCase> OpenCases() {
          return link;
        },
        io::kPathNotFound, io::kPathNotFound},
+      // A device is no file to read, but is written where it is.
+      {"Device", [](const test::TempDir&) { return std::string("/dev/null"); }, io::kAccessDenied,
+       0},
       // A FIFO is never waited on: no writer for the read, no reader for the write.
       {"Fifo",
        [](const test::TempDir& d) {

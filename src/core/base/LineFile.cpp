@@ -11,6 +11,22 @@
 #include "core/base/FilePaths.h"
 #include "core/base/FileSystem.h"
 
+// How line files sit on a POSIX system:
+// - Share rule: a file being read holds a shared open-file-description lock (F_OFD_SETLK), a save
+//   holds an exclusive one on the file it replaces and on its new content. So readers share a
+//   file, and a writer keeps readers and other writers out (code 32). The locks are advisory:
+//   programs that take none are not kept out. A file system without such locks is used unlocked.
+// - Only regular files are read; a folder, FIFO or device is refused with "File access denied"
+//   (without waiting on a FIFO).
+// - Safe save: CreateForWriting checks the target (read-only: 5, locked: 32, folder missing: 3)
+//   and creates the new content as ".<name>.vindrel-XXXXXX" beside it; FlushAndClose syncs it
+//   and renames it over the target, so a failure at any step leaves the old file byte for byte
+//   as it was, with nothing left beside it. The new file takes the old one's permission bits (a
+//   new name: 0666 less the umask); links in the name are followed to the file they name, which
+//   is replaced while the links stay. Owner and hard links of the old file are not carried over.
+//   A target that is neither a regular file nor a folder (a device, a FIFO) is written in place,
+//   unlocked and unsynced; a FIFO with no reader fails at once with ENXIO (code 1006).
+// - Existence test: see IsExistingFileIn.
 namespace vindrel {
 namespace {
 
@@ -94,9 +110,14 @@ bool IsLockConflict(int error) {
 struct TLineFile::State {
   enum class Mode { kClosed, kReading, kWriting };
 
-  State(IFileSystem& file_system, std::size_t size) : fs(file_system), block_size(size) {}
+  State(IFileSystem* file_system, std::size_t size) : chosen_fs(file_system), block_size(size) {}
 
-  IFileSystem& fs;
+  // Called at every open: the file access of this open, the current one when none was chosen.
+  void TakeFileSystem() { fs_ptr = chosen_fs != nullptr ? chosen_fs : &CurrentFileSystem(); }
+
+  IFileSystem* const chosen_fs;
+  IFileSystem* fs_ptr = nullptr;
+  IFileSystem& Fs() const { return *fs_ptr; }
   const std::size_t block_size;
   std::vector<char> buffer;
 
@@ -119,9 +140,9 @@ struct TLineFile::State {
 
   // Closes everything without reporting and discards an unfinished save.
   void Release() noexcept {
-    if (fd >= 0) fs.Close(fd);
-    if (target_fd >= 0) fs.Close(target_fd);
-    if (!temp_path.empty()) fs.Remove(temp_path);
+    if (fd >= 0) Fs().Close(fd);
+    if (target_fd >= 0) Fs().Close(target_fd);
+    if (!temp_path.empty()) Fs().Remove(temp_path);
     fd = -1;
     target_fd = -1;
     temp_path.clear();
@@ -147,7 +168,7 @@ struct TLineFile::State {
 
   void Fetch() {
     std::size_t got = 0;
-    if (int error = fs.Read(fd, buffer.data(), buffer.size(), got)) Fail(CodeFor(error));
+    if (int error = Fs().Read(fd, buffer.data(), buffer.size(), got)) Fail(CodeFor(error));
     pos = 0;
     if (got == 0) {
       limit = 0;
@@ -169,7 +190,7 @@ struct TLineFile::State {
   void WriteOut(const char* data, std::size_t size) {
     while (size > 0) {
       std::size_t done = 0;
-      if (int error = fs.Write(fd, data, size, done)) Fail(CodeFor(error));
+      if (int error = Fs().Write(fd, data, size, done)) Fail(CodeFor(error));
       if (done == 0) Fail(CodeFor(EIO));
       data += done;
       size -= done;
@@ -196,11 +217,11 @@ struct TLineFile::State {
   int ResolveTarget(const std::string& name, bool& exists, struct stat& info) {
     std::string path = name;
     for (int links = 0; links <= kMaxLinks; ++links) {
-      const int error = fs.LinkStat(path, info);
+      const int error = Fs().LinkStat(path, info);
       if (error == ENOENT) {
         target = path;
         exists = false;
-        return IsFolder(fs, FolderOf(path)) ? 0 : io::kPathNotFound;
+        return IsFolder(Fs(), FolderOf(path)) ? 0 : io::kPathNotFound;
       }
       if (error != 0) return CodeFor(error);
       if (!S_ISLNK(info.st_mode)) {
@@ -209,7 +230,7 @@ struct TLineFile::State {
         return 0;
       }
       std::string link;
-      if (int link_error = fs.ReadLink(path, link)) return CodeFor(link_error);
+      if (int link_error = Fs().ReadLink(path, link)) return CodeFor(link_error);
       path = !link.empty() && link[0] == '/' ? link : FolderOf(path) + "/" + link;
     }
     return CodeFor(ELOOP);
@@ -217,8 +238,7 @@ struct TLineFile::State {
 };
 
 TLineFile::TLineFile(IFileSystem* fs, std::size_t block_size)
-    : state_(std::make_unique<State>(fs != nullptr ? *fs : CurrentFileSystem(),
-                                     block_size > 0 ? block_size : kDefaultBlockSize)) {}
+    : state_(std::make_unique<State>(fs, block_size > 0 ? block_size : kDefaultBlockSize)) {}
 
 TLineFile::~TLineFile() {
   state_->Release();
@@ -231,22 +251,23 @@ bool TLineFile::IsOpen() const {
 void TLineFile::OpenForReading(const std::string& name) {
   State& s = *state_;
   s.Release();  // a file still open is let go first
+  s.TakeFileSystem();
   s.name = name;
   if (IsUnusableName(name)) throw EInOutError(io::kPathNotFound);
 
   int fd = -1;
-  if (int error = s.fs.OpenForReading(name, fd)) {
-    throw EInOutError(OpenFailureCode(s.fs, name, error));
+  if (int error = s.Fs().OpenForReading(name, fd)) {
+    throw EInOutError(OpenFailureCode(s.Fs(), name, error));
   }
   s.fd = fd;
   s.mode = State::Mode::kReading;
 
   // Only plain files are read: a folder, FIFO or device would hang or make no sense.
   struct stat info {};
-  if (int error = s.fs.FileStat(fd, info)) s.Fail(CodeFor(error));
+  if (int error = s.Fs().FileStat(fd, info)) s.Fail(CodeFor(error));
   if (!S_ISREG(info.st_mode)) s.Fail(io::kAccessDenied);
   // Readers share the file; a program writing it holds it exclusively.
-  const int lock_error = s.fs.Lock(fd, false);
+  const int lock_error = s.Fs().Lock(fd, false);
   if (IsLockConflict(lock_error)) s.Fail(io::kSharingViolation);
 
   s.PrepareBuffer();
@@ -257,6 +278,7 @@ void TLineFile::OpenForReading(const std::string& name) {
 void TLineFile::CreateForWriting(const std::string& name) {
   State& s = *state_;
   s.Release();
+  s.TakeFileSystem();
   s.name = name;
   if (IsUnusableName(name)) throw EInOutError(io::kPathNotFound);
 
@@ -270,16 +292,16 @@ void TLineFile::CreateForWriting(const std::string& name) {
     // A device or FIFO cannot be replaced: it is written where it is. A FIFO without a reader
     // fails at once (ENXIO) instead of waiting for one.
     int fd = -1;
-    if (int error = s.fs.OpenForWriting(s.target, fd)) s.Fail(CodeFor(error));
+    if (int error = s.Fs().OpenForWriting(s.target, fd)) s.Fail(CodeFor(error));
     s.fd = fd;
   } else {
     if (exists) {
       // A file that nobody may write is read-only, also for a user whom the system would let.
       if ((info.st_mode & 0222) == 0) s.Fail(io::kAccessDenied);
       int target_fd = -1;
-      if (int error = s.fs.OpenForWriting(s.target, target_fd)) s.Fail(CodeFor(error));
+      if (int error = s.Fs().OpenForWriting(s.target, target_fd)) s.Fail(CodeFor(error));
       s.target_fd = target_fd;
-      if (IsLockConflict(s.fs.Lock(target_fd, true))) s.Fail(io::kSharingViolation);
+      if (IsLockConflict(s.Fs().Lock(target_fd, true))) s.Fail(io::kSharingViolation);
     }
     // The new content goes to a file beside the target; the old one stays whole until the end.
     static constexpr std::size_t kMaxBaseInTempName = 200;
@@ -288,14 +310,14 @@ void TLineFile::CreateForWriting(const std::string& name) {
     int fd = -1;
     std::string temp_path;
     if (int error =
-            s.fs.CreateUnique(FolderOf(s.target), prefix, exists ? 0600 : 0666, temp_path, fd)) {
-      s.Fail(OpenFailureCode(s.fs, s.target, error));
+            s.Fs().CreateUnique(FolderOf(s.target), prefix, exists ? 0600 : 0666, temp_path, fd)) {
+      s.Fail(OpenFailureCode(s.Fs(), s.target, error));
     }
     s.fd = fd;
     s.temp_path = std::move(temp_path);
-    s.fs.Lock(fd, true);  // a file nobody else knows yet: no conflict possible
+    s.Fs().Lock(fd, true);  // a file nobody else knows yet: no conflict possible
     if (exists) {
-      if (int error = s.fs.SetMode(fd, info.st_mode & 07777)) s.Fail(CodeFor(error));
+      if (int error = s.Fs().SetMode(fd, info.st_mode & 07777)) s.Fail(CodeFor(error));
     }
   }
   s.PrepareBuffer();
@@ -363,18 +385,18 @@ void TLineFile::FlushAndClose() {
     if (s.used > 0) s.WriteOut(s.buffer.data(), s.used);
     s.used = 0;
     if (!s.temp_path.empty()) {
-      if (int error = s.fs.Sync(s.fd)) s.Fail(CodeFor(error));
+      if (int error = s.Fs().Sync(s.fd)) s.Fail(CodeFor(error));
     }
   }
   const int fd = s.fd;
   s.fd = -1;
-  if (int error = s.fs.Close(fd)) s.Fail(CodeFor(error));
+  if (int error = s.Fs().Close(fd)) s.Fail(CodeFor(error));
 
   if (!s.temp_path.empty()) {
-    if (int error = s.fs.Rename(s.temp_path, s.target)) s.Fail(CodeFor(error));
+    if (int error = s.Fs().Rename(s.temp_path, s.target)) s.Fail(CodeFor(error));
     s.temp_path.clear();
     // The new content is in place; a folder that cannot be synced takes nothing back.
-    s.fs.SyncFolder(FolderOf(s.target));
+    s.Fs().SyncFolder(FolderOf(s.target));
   }
   s.Release();  // lets the replaced file's lock go
 }
@@ -419,9 +441,10 @@ bool IsExistingFileIn(IFileSystem& fs, const std::string& name) {
 
   std::string found = name;
   if (pattern.find_first_of("*?") != std::string::npos) {
-    // The folder part is taken literally. The first match is the least name in byte order, so
-    // the answer does not depend on the order in which the folder happens to list its names.
-    // Names that start with "." match like any other.
+    // The folder part is taken literally; * and ? in the last part are the only wildcards, case
+    // counts. The first match is the least name in byte order, so the answer does not depend on
+    // the order in which the folder happens to list its names. Names that start with "." match
+    // like any other; "." and ".." themselves are no names in the folder and match nothing.
     const std::string folder = FolderOf(name);
     std::vector<std::string> names;
     if (fs.ListFolder(folder, names) != 0) return false;
@@ -436,7 +459,7 @@ bool IsExistingFileIn(IFileSystem& fs, const std::string& name) {
   }
   struct stat info {};
   if (fs.Stat(found, info) != 0) return false;  // a dangling link counts as nothing
-  if (S_ISDIR(info.st_mode)) return false;
+  if (S_ISDIR(info.st_mode)) return false;      // anything else that is there counts as a file
   return HasPackableTime(info.st_mtime);
 }
 
