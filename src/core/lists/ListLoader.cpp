@@ -24,9 +24,11 @@ std::int64_t FieldCount(const std::string& line) {
   return 1 + static_cast<std::int64_t>(std::count(line.begin(), line.end(), ';'));
 }
 
-// "00" .. "09", then "10", "11" ...
+// "00" .. "09", then "10", "11" ... (col is 0 to 98).
 std::string ColumnLabel(int col) {
-  return (col < 10 ? "0" : "") + std::to_string(col);
+  std::string label = std::to_string(col);
+  if (label.size() < 2) label.insert(label.begin(), '0');
+  return label;
 }
 
 // Stores the fields of line into row: field j (cut at every ';') into column j, empty ones too.
