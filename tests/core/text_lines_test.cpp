@@ -69,5 +69,28 @@ TEST(TTextLines, SetTextReplacesTheTextAndItsLines) {
   EXPECT_EQ(test::AllLines(lines), (test::Lines{"a", "b"}));
 }
 
+TEST(TTextLines, AGrowingTextKeepsEveryByte) {
+  // Past several buffer growths, the large ones included.
+  TTextLines lines;
+  std::string expected;
+  std::string line;
+  int count = 0;
+  while (expected.size() < 20u << 20) {
+    line = std::to_string(count) + std::string(count % 300, static_cast<char>('a' + count % 26));
+    lines.AppendLine(line);
+    expected += line + "\r\n";
+    ++count;
+    if (count % 50000 == 0) {
+      ASSERT_EQ(lines.LineCount(), count);
+    }
+  }
+  EXPECT_EQ(lines.Text(), expected);
+  EXPECT_EQ(lines.LineCount(), count);
+  EXPECT_EQ(lines.LineAt(count - 1), line);
+  EXPECT_EQ(lines.LineAt(count / 2),
+            std::to_string(count / 2) +
+                std::string((count / 2) % 300, static_cast<char>('a' + (count / 2) % 26)));
+}
+
 }  // namespace
 }  // namespace vindrel

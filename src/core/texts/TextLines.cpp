@@ -1,6 +1,12 @@
 #include "core/texts/TextLines.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace vindrel {
 
@@ -11,6 +17,19 @@ constexpr char kLF = '\n';
 
 bool IsBreakByte(char c) {
   return c == kCR || c == kLF;
+}
+
+// A text that grows to hundreds of megabytes (a generated script) would otherwise pay one page
+// fault per 4 KiB on first touch; huge pages cut that by a factor of 512 where the system offers
+// them on request. Only advice: nothing changes if it is ignored.
+void AdviseHugePages([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  if (size < 2 * kHuge) return;
+  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 }  // namespace
@@ -80,10 +99,22 @@ std::string TTextLines::LineAt(int i) const {
   return text_.substr(begin, end - begin);
 }
 
+void TTextLines::Reserve(std::size_t needed) {
+  if (needed <= text_.capacity()) return;
+  // The new buffer gets its advice before the old text is copied in, so the copy already lands
+  // in huge pages.
+  std::string grown;
+  grown.reserve(std::max({needed, 2 * text_.capacity(), std::size_t{256}}));
+  AdviseHugePages(grown.data(), grown.capacity());
+  grown.append(text_);
+  text_.swap(grown);
+}
+
 void TTextLines::AppendLine(std::string_view s) {
   const std::size_t nul = s.find('\0');
   const bool cut = nul != std::string_view::npos;
   if (cut) s = s.substr(0, nul);
+  Reserve(text_.size() + s.size() + 2);
   if (text_.empty() || IsBreakByte(text_.back())) {
     // s then CR LF; a NUL in s drops everything after it, the CR LF included.
     text_.append(s);

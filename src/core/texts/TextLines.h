@@ -30,6 +30,8 @@ class TTextLines : public IEditorLines {
  private:
   // Brings starts_ up to the end of text_.
   void Index() const;
+  // Makes room for needed bytes, growing geometrically.
+  void Reserve(std::size_t needed);
 
   std::string text_;
   // starts_[k] is the offset just past the k-th line break; the line break of line k thus ends
