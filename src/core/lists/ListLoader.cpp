@@ -46,12 +46,19 @@ void StoreFields(TListTable& table, int row, const std::string& line) {
   }
 }
 
+// "1 field", "3 fields".
+std::string Fields(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " field" : " fields");
+}
+
 }  // namespace
 
 void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   if (!dialog.Execute()) throw EAbort();
   const std::string name = dialog.FileName();
-  if (!TLineFile::IsExistingFile(name)) throw EAbort();
+  if (!TLineFile::IsExistingFile(name)) {
+    throw EListRefused("List file " + name + " does not exist");
+  }
 
   // One line file for all three passes; its destructor releases it when a step fails.
   TLineFile file;
@@ -62,7 +69,10 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   file.ReadNextLine(line);
   file.FlushAndClose();
   const std::int64_t fields = FieldCount(line);
-  if (fields > kMaxFields) throw EAbort();
+  if (fields > kMaxFields) {
+    throw EListRefused("The first line of " + name + " has " + std::to_string(fields) +
+                       " fields; a list line may have at most " + std::to_string(kMaxFields));
+  }
   const int cols = static_cast<int>(fields);
 
   table.SetColCount(cols);
@@ -71,14 +81,24 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   // Pass 2: count the lines and check every one, reading to the end even after a mismatch.
   file.OpenForReading(name);
   std::int64_t lines = 0;
-  bool mismatch = false;
+  std::int64_t mismatch_line = 0;  // the first line whose count differs, 0 for none
+  std::int64_t mismatch_fields = 0;
   while (!file.AtEnd()) {
     ++lines;
     file.ReadNextLine(line);
-    if (FieldCount(line) != fields) mismatch = true;
+    if (mismatch_line == 0) {
+      const std::int64_t count = FieldCount(line);
+      if (count != fields) {
+        mismatch_line = lines;
+        mismatch_fields = count;
+      }
+    }
   }
   file.FlushAndClose();
-  if (mismatch) throw EAbort();
+  if (mismatch_line != 0) {
+    throw EListRefused("Line " + std::to_string(mismatch_line) + " of " + name + " has " +
+                       Fields(mismatch_fields) + ", the first line has " + Fields(fields));
+  }
 
   // A list longer than the counts can say is shown up to the last row they reach.
   const int rows = static_cast<int>(std::min<std::int64_t>(lines, INT_MAX - 1));

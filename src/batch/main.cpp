@@ -1,0 +1,16 @@
+// vindrel-batch: the Vindrel window's list, template, generate and save steps from the
+// command line. See BatchUsage for the command line.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "batch/BatchArguments.h"
+#include "batch/BatchRun.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  return vindrel::RunBatchCommand(vindrel::ParseBatchArguments(args), stdout, stderr,
+                                  isatty(STDERR_FILENO) == 1);
+}
