@@ -20,6 +20,8 @@ PlainEditor::PlainEditor(QWidget* parent) : QsciScintilla(parent) {
   SendScintilla(SCI_SETHSCROLLBAR, 0L);
   SendScintilla(SCI_SETMARGINLEFT, 0UL, 2L);
   setUtf8(true);
+  // Last: QScintilla sets the policies whenever the scroll bar or wrap settings change.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
 
 std::string PlainEditor::Bytes() const {

@@ -1,0 +1,55 @@
+// How the window decides between UTF-8 and Windows-1252 for showing bytes.
+#include <QTest>
+
+#include "gui/qt/TextEncoding.h"
+
+using namespace vindrel;
+
+class TextEncodingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void validUtf8_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("ascii") << QByteArray("echo [00]\r\n") << true;
+    QTest::newRow("two bytes") << QByteArray("\xc3\xa5") << true;
+    QTest::newRow("three bytes") << QByteArray("\xe2\x82\xac") << true;
+    QTest::newRow("four bytes") << QByteArray("\xf0\x9f\x98\x80") << true;
+    QTest::newRow("latin-1 a-ring") << QByteArray("\xe5") << false;
+    QTest::newRow("cut short") << QByteArray("\xc3") << false;
+    QTest::newRow("lone continuation") << QByteArray("\x80") << false;
+    QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << false;
+    QTest::newRow("overlong three") << QByteArray("\xe0\x80\xaf") << false;
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << false;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
+    QTest::newRow("five-byte lead") << QByteArray("\xf8\x88\x80\x80\x80") << false;
+    QTest::newRow("bad second byte") << QByteArray("\xe2\x28\xa1") << false;
+  }
+
+  void validUtf8() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidUtf8(std::string_view(bytes.constData(), bytes.size())), valid);
+  }
+
+  void windows1252() {
+    QCOMPARE(FromCp1252("\x80\x8a\x9f\xe5\xe4\xf6\xc5\xc4\xd6 a"),
+             QString::fromUtf8("€ŠŸåäöÅÄÖ a"));
+    QCOMPARE(FromCp1252("\x81\x8d\x8f\x90\x9d").size(), 5);  // undefined bytes keep a place
+    // Every byte gives exactly one character.
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += char(b);
+    QCOMPARE(FromCp1252(all).size(), qsizetype(255));
+  }
+
+  void displayChoosesByValidity() {
+    QCOMPARE(DisplayText("\xc3\xa5"), QString::fromUtf8("å"));
+    QCOMPARE(DisplayText("\xe5"), QString::fromUtf8("å"));
+    QCOMPARE(DisplayText("\xc3\xa5\xe5"), QString::fromUtf8("Ã¥å"));  // one bad byte: all 1252
+  }
+};
+
+QTEST_MAIN(TextEncodingTest)
+#include "text_encoding_test.moc"
