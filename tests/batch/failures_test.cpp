@@ -1,0 +1,133 @@
+// vindrel-batch when a step fails or the command line is wrong: one line on standard error
+// (exit 1) or the usage (exit 2), and nothing written anywhere.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/BatchProcess.h"
+#include "support/TempDir.h"
+
+namespace vindrel::test {
+namespace {
+
+struct FailureCase {
+  const char* name;
+  std::string list;  // written to l.skv unless empty (then l.skv does not exist)
+  std::string script_template;
+  std::string output;   // the -o name
+  std::string message;  // the whole of standard error
+};
+
+const FailureCase kFailures[] = {
+    // Where the window stops silently, the command says why.
+    {"ListMissing", "", "[00]\r\n", "out.bat", "vindrel-batch: List file l.skv does not exist.\n"},
+    {"FirstLineOf100Fields", std::string(99, ';') + "\r\n", "[00]\r\n", "out.bat",
+     "vindrel-batch: The first line of l.skv has 100 fields; a list line may have at most 99.\n"},
+    {"LineWithAFieldMore", "a;b\r\nc;d\r\ne;f;g\r\nh\r\n", "[00]\r\n", "out.bat",
+     "vindrel-batch: Line 3 of l.skv has 3 fields, the first line has 2 fields.\n"},
+    {"LineWithAFieldLess", "a;b\r\nc\r\n", "[00]\r\n", "out.bat",
+     "vindrel-batch: Line 2 of l.skv has 1 field, the first line has 2 fields.\n"},
+    {"EmptyLastLineOfATwoFieldList", "a;b\r\n\r\n", "[00]\r\n", "out.bat",
+     "vindrel-batch: Line 2 of l.skv has 1 field, the first line has 2 fields.\n"},
+    // Failures the window shows in its error box, as the box shows them.
+    {"TemplateMissing", "a\r\n", "", "out.bat", "vindrel-batch: File not found.\n"},
+    {"PlaceholderOfOneDigit", "a\r\n", "x\r\n[5]\r\n", "out.bat",
+     "vindrel-batch: '5]' is not a valid integer value.\n"},
+    {"OpenBracketAtTheEnd", "a\r\n", "x [", "out.bat",
+     "vindrel-batch: '' is not a valid integer value.\n"},
+    {"NegativeColumn", "a\r\n", "[-1]\r\n", "out.bat",
+     "vindrel-batch: List index out of bounds (-1)\n"},
+    {"OutputFolderMissing", "a\r\n", "[00]\r\n", "no/such/folder/out.bat",
+     "vindrel-batch: Invalid filename.\n"},
+};
+
+class Failure : public ::testing::TestWithParam<FailureCase> {
+ protected:
+  // Runs the case with the list and template written; the output named by -o, or none.
+  BatchResult Run(const TempDir& dir, bool to_file) {
+    const FailureCase& c = GetParam();
+    if (!c.list.empty()) dir.Write("l.skv", c.list);
+    if (!c.script_template.empty()) dir.Write("t.skt", c.script_template);
+    std::vector<std::string> args{"l.skv", "t.skt"};
+    if (to_file) args.insert(args.end(), {"-o", c.output});
+    return RunBatch(args, dir.Path());
+  }
+};
+
+TEST_P(Failure, SaysWhyAndLeavesTheOutputFileAsItWas) {
+  TempDir dir;
+  const bool output_exists = GetParam().output == "out.bat";
+  if (output_exists) dir.Write("out.bat", "the old script\r\n");
+  const BatchResult result = Run(dir, true);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, GetParam().message);
+  EXPECT_EQ(result.out, "");
+  if (output_exists) {
+    EXPECT_EQ(ReadFileBytes(dir.File("out.bat")), "the old script\r\n");
+  }
+}
+
+TEST_P(Failure, WritesNothingToStandardOutput) {
+  if (GetParam().output != "out.bat") GTEST_SKIP() << "fails only for its output file";
+  TempDir dir;
+  const BatchResult result = Run(dir, false);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, GetParam().message);
+  EXPECT_EQ(result.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Failure, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct UsageCase {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+const UsageCase kUsageErrors[] = {
+    {"NoNames", {}},
+    {"OneName", {"l.skv"}},
+    {"ThreeNames", {"l.skv", "t.skt", "x"}},
+    {"UnknownOption", {"l.skv", "t.skt", "-x"}},
+    {"OutputWithoutName", {"l.skv", "t.skt", "-o"}},
+    {"OutputTwice", {"l.skv", "t.skt", "-o", "a.bat", "-o", "b.bat"}},
+    {"EmptyOutputName", {"l.skv", "t.skt", "--output="}},
+};
+
+class UsageError : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageError, PrintsTheUsageAndExits2) {
+  TempDir dir;
+  dir.Write("l.skv", "a\r\n");
+  dir.Write("t.skt", "[00]\r\n");
+  const BatchResult result = RunBatch(GetParam().args, dir.Path());
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(result.err.starts_with("vindrel-batch: ")) << result.err;
+  EXPECT_NE(result.err.find("\nUsage: vindrel-batch LIST TEMPLATE [-o OUTPUT]\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.File("a.bat")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UsageError, ::testing::ValuesIn(kUsageErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Information, HelpAndVersionGoToStandardOutputAndRunNothing) {
+  TempDir dir;
+  for (const char* help : {"--help", "-h"}) {
+    const BatchResult result = RunBatch({"l.skv", help}, dir.Path());
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.out.starts_with("Usage: vindrel-batch LIST TEMPLATE [-o OUTPUT]\n"));
+    EXPECT_EQ(result.err, "");
+  }
+  const BatchResult version = RunBatch({"--version"}, dir.Path());
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("vindrel-batch ")) << version.out;
+  EXPECT_EQ(version.err, "");
+}
+
+}  // namespace
+}  // namespace vindrel::test

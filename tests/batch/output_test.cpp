@@ -1,0 +1,134 @@
+// vindrel-batch on lists and templates that load: the script it writes, to standard output and
+// to a file, byte for byte what the window's handlers save for the same two files.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/BatchProcess.h"
+#include "support/CorePipeline.h"
+#include "support/TempDir.h"
+
+namespace vindrel::test {
+namespace {
+
+struct ScriptCase {
+  const char* name;
+  std::string list;
+  std::string script_template;
+  std::string expected;  // the script's bytes
+};
+
+// Each case is also checked against the core's own handlers in this process.
+const ScriptCase kCases[] = {
+    {"TwoRows", "a;b\r\nc;d\r\n", "echo [00] [01]\r\n", "echo a b\r\necho c d\r\n"},
+    {"ThreeTemplateLinesPerRow", "x;1\r\ny;2\r\n", "a [00]\r\nb [01]\r\n\r\n",
+     "a x\r\nb 1\r\n\r\na y\r\nb 2\r\n\r\n"},
+    {"PlaceholderForms", "p;q;r;s;t;u;v;w;x;y;z\r\n", "[+1][ 2][$A][xa][-0][012]\r\n",
+     "qrzzpq]\r\n"},
+    {"LoneCrEndsLinesLfStaysInside", "a;b\rc;d", "[01]\r[00]\n[01]",
+     // The template's second line holds an LF: the editor breaks it into two lines.
+     "b\r\na\r\nb\r\nd\r\nc\r\nd\r\n"},
+    {"ListWithLfEndingsIsOneRow", "a;b\nc;d\n", "<[00]>|<[01]>|<[02]>\r\n",
+     "<a>|<b\r\nc>|<d\r\n>\r\n"},
+    {"EmptyListFileGivesNoScript", "", "echo [00]\r\n", ""},
+    {"EmptyTemplateGivesNoScript", "a\r\nb\r\n", "", ""},
+    {"CtrlZEndsTheData",
+     "a\r\nb\x1a"
+     "c\r\n",
+     "[00]\r\n", "a\r\nb\r\n"},
+    {"BytesPassUnchanged", "\xe5\xe4\xf6;\"x;y\"\r\n", "[00] [01] [02]\r\n",
+     "\xe5\xe4\xf6 \"x y\"\r\n"},
+    {"ColumnBeyondTheListIsEmpty", "a;b\r\n", "<[05]>\r\n", "<>\r\n"},
+    {"LastLineWithoutBreak", "a\r\nb", "[00]", "a\r\nb\r\n"},
+};
+
+class ScriptBytes : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptBytes, StandardOutputHoldsTheScriptTheWindowSaves) {
+  const ScriptCase& c = GetParam();
+  TempDir dir;
+  const std::string list = dir.Write("lista.skv", c.list);
+  const std::string script_template = dir.Write("mall.skt", c.script_template);
+
+  const BatchResult result = RunBatch({"lista.skv", "mall.skt"}, dir.Path());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, c.expected);
+  EXPECT_EQ(result.out, CoreScriptBytes(list, script_template));
+}
+
+TEST_P(ScriptBytes, OutputFileHoldsTheSameBytes) {
+  const ScriptCase& c = GetParam();
+  TempDir dir;
+  dir.Write("lista.skv", c.list);
+  dir.Write("mall.skt", c.script_template);
+  dir.Write("skript.bat", "an older script, longer than the new one\r\n");
+
+  const BatchResult result = RunBatch({"lista.skv", "mall.skt", "-o", "skript.bat"}, dir.Path());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(ReadFileBytes(dir.File("skript.bat")), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptBytes, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every way of naming where the script goes, with the options anywhere on the line.
+TEST(OutputChoice, EveryFormLeadsToTheSameBytes) {
+  const std::string expected = "copy a b\r\ncopy c d\r\n";
+  struct Form {
+    std::vector<std::string> args;
+    bool to_file;
+  };
+  const Form forms[] = {
+      {{"l.skv", "t.skt"}, false},
+      {{"l.skv", "t.skt", "-o", "-"}, false},
+      {{"-o", "-", "l.skv", "t.skt"}, false},
+      {{"l.skv", "t.skt", "-o", "out.bat"}, true},
+      {{"-o", "out.bat", "l.skv", "t.skt"}, true},
+      {{"l.skv", "--output", "out.bat", "t.skt"}, true},
+      {{"l.skv", "t.skt", "--output=out.bat"}, true},
+      {{"--", "l.skv", "t.skt"}, false},
+  };
+  for (const Form& form : forms) {
+    TempDir dir;
+    dir.Write("l.skv", "a;b\r\nc;d\r\n");
+    dir.Write("t.skt", "copy [00] [01]\r\n");
+    const BatchResult result = RunBatch(form.args, dir.Path());
+    SCOPED_TRACE(::testing::PrintToString(form.args));
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.err, "");
+    if (form.to_file) {
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(ReadFileBytes(dir.File("out.bat")), expected);
+    } else {
+      EXPECT_EQ(result.out, expected);
+    }
+  }
+}
+
+// The list, the template and the script may be the same file: each step has read its file
+// whole before the script is written.
+TEST(OutputChoice, ScriptMayReplaceTheTemplateItWasMadeFrom) {
+  TempDir dir;
+  dir.Write("l.skv", "1\r\n2\r\n");
+  dir.Write("t.skt", "n[00]\r\n");
+  const BatchResult result = RunBatch({"l.skv", "t.skt", "-o", "t.skt"}, dir.Path());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(ReadFileBytes(dir.File("t.skt")), "n1\r\nn2\r\n");
+}
+
+// A lone "-" names a file, and after "--" so does a name that starts with "-".
+TEST(OutputChoice, NamesThatLookLikeOptions) {
+  TempDir dir;
+  dir.Write("-", "a\r\n");
+  dir.Write("-o", "[00]!\r\n");
+  const BatchResult result = RunBatch({"--", "-", "-o"}, dir.Path());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "a!\r\n");
+}
+
+}  // namespace
+}  // namespace vindrel::test
