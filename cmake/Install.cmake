@@ -35,10 +35,10 @@ set(CPACK_PACKAGE_NAME vindrel)
 set(CPACK_PACKAGE_VENDOR "Vindrel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch scripts from a list and a script template")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vindrel loads a semicolon-separated list (skv) into a grid, expands a script template (skt)\n"
-    "with placeholders such as [03] once per list row, and saves the script as a .bat file.\n"
-    "vindrel-batch does the same from the command line.")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+       "Vindrel loads a semicolon-separated list (skv) into a grid, expands a script\n"
+       "template (skt) with placeholders such as [03] once per list row, and saves the\n"
+       "script as a .bat file. vindrel-batch does the same from the command line.")
 set(CPACK_PACKAGE_CONTACT "Vindrel maintainers <vindrel@localhost>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
