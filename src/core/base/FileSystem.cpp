@@ -1,5 +1,8 @@
 #include "core/base/FileSystem.h"
 
+#ifdef _WIN32
+#include "core/base/win/WindowsFileSystem.h"
+#else
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -9,9 +12,11 @@
 
 #include <cerrno>
 #include <cstring>
+#endif
 
 namespace vindrel {
 namespace {
+#ifndef _WIN32
 
 // Retries a system call that a signal interrupted.
 template <typename Call>
@@ -195,6 +200,8 @@ class PosixFs final : public IFileSystem {
   }
 };
 
+#endif  // _WIN32
+
 IFileSystem*& Current() {
   static IFileSystem* current = &PosixFileSystem();
   return current;
@@ -203,8 +210,12 @@ IFileSystem*& Current() {
 }  // namespace
 
 IFileSystem& PosixFileSystem() {
+#ifdef _WIN32
+  return WindowsFileSystem();  // the machine's own file system there
+#else
   static PosixFs fs;
   return fs;
+#endif
 }
 
 IFileSystem& CurrentFileSystem() {

@@ -10,6 +10,9 @@
 #include "core/base/Errors.h"
 #include "core/base/FilePaths.h"
 #include "core/base/FileSystem.h"
+#ifdef _WIN32
+#include "core/base/win/WindowsFileSystem.h"
+#endif
 
 // How line files sit on a POSIX system:
 // - Share rule: a file being read holds a shared open-file-description lock (F_OFD_SETLK), a save
@@ -53,6 +56,10 @@ constexpr int kMaxLinks = 40;
 //   any other errno e      1000 + e    shown as "I/O error 1000+e", so that the system's own
 //                                      number can be read off and no Windows code is mimicked
 int CodeFor(int error) {
+#ifdef _WIN32
+  // Windows: the system's own code (see core/base/win/WindowsFileSystem.h).
+  if (IsSystemError(error)) return SystemCode(error);
+#endif
   switch (error) {
     case ENOENT:
       return io::kFileNotFound;
@@ -73,7 +80,9 @@ int CodeFor(int error) {
     case EBUSY:
       return io::kSharingViolation;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
       return io::kSystemDiskFull;
     default:
       return 1000 + error;
@@ -467,7 +476,12 @@ bool IsExistingFileIn(IFileSystem& fs, const std::string& name) {
 
 bool TLineFile::IsExistingFile(const std::string& name, IFileSystem* fs) {
   try {
-    return IsExistingFileIn(fs != nullptr ? *fs : CurrentFileSystem(), name);
+    IFileSystem& chosen = fs != nullptr ? *fs : CurrentFileSystem();
+#ifdef _WIN32
+    // The system's own search, wildcards and case rule; a test's file access goes the way above.
+    if (&chosen == &PosixFileSystem()) return IsExistingFileOnWindows(name);
+#endif
+    return IsExistingFileIn(chosen, name);
   } catch (...) {
     return false;  // never fails: any doubt is "no"
   }

@@ -4,14 +4,29 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#ifdef _WIN32
+#include <random>
+#endif
 #include <stdexcept>
 
 namespace vindrel::test {
 
 TempDir::TempDir() {
+#ifdef _WIN32
+  // No mkdtemp on Windows: a fresh name, made ours by create_directory.
+  static unsigned counter = 0;
+  const auto base = std::filesystem::temp_directory_path();
+  for (unsigned attempt = 0; path_.empty(); ++attempt) {
+    if (attempt == 1000) throw std::runtime_error("no temporary folder");
+    const auto salt = static_cast<unsigned>(std::random_device{}()) ^ ++counter;
+    const auto folder = base / ("vindrel-test-" + std::to_string(salt));
+    if (std::filesystem::create_directory(folder)) path_ = folder.string();
+  }
+#else
   std::string pattern = (std::filesystem::temp_directory_path() / "vindrel-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
+#endif
 }
 
 TempDir::~TempDir() {
@@ -27,7 +42,9 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
-std::string TempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
+std::string TempDir::File(std::string_view name) const {
+  return path_ + "/" + std::string(name);
+}
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
   const std::string path = File(name);

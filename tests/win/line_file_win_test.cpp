@@ -1,0 +1,507 @@
+// Line files on Windows' own calls: the system's failure codes, the share rule between handles
+// and between programs, the safe save, and the existence test's search rules.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/base/Errors.h"
+#include "core/base/FilePaths.h"
+#include "core/base/LineFile.h"
+#include "support/FolderListing.h"
+#include "support/TempDir.h"
+
+namespace vindrel {
+namespace {
+
+using Names = std::vector<std::string>;
+
+int CodeOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const EInOutError& error) {
+    return error.ErrorCode();
+  }
+  return 0;
+}
+
+std::string Backslashed(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
+void MakeFolder(const test::TempDir& dir, const char* name) {
+  ASSERT_TRUE(CreateDirectoryA(dir.File(name).c_str(), nullptr));
+}
+
+struct OpenCase {
+  const char* label;
+  std::function<std::string(const test::TempDir&)> make_name;
+  int reading_code;
+  int writing_code;
+};
+
+std::vector<OpenCase> OpenCases() {
+  return {
+      {"MissingFile", [](const test::TempDir& d) { return d.File("missing.skv"); }, 2, 0},
+      {"MissingFolder", [](const test::TempDir& d) { return d.File("no/such.skv"); }, 3, 3},
+      {"MissingFolderBackslashed",
+       [](const test::TempDir& d) { return Backslashed(d.File("no\\such.skv")); }, 3, 3},
+      {"FileUsedAsFolder",
+       [](const test::TempDir& d) { return d.Write("file.skv", "x") + "\\inner.skv"; }, 3, 3},
+      {"Folder", [](const test::TempDir& d) { return d.Path(); }, 5, 5},
+      {"EmptyName", [](const test::TempDir&) { return std::string(); }, 3, 3},
+      // A wildcard is no part of a file name: the system's ERROR_INVALID_NAME.
+      {"WildcardInName", [](const test::TempDir& d) { return d.File("a*.skv"); }, 123, 123},
+  };
+}
+
+class OpenCodeTest : public ::testing::TestWithParam<OpenCase> {};
+
+TEST_P(OpenCodeTest, ReadingAndCreatingFailWithTheSystemsCodes) {
+  test::TempDir dir;
+  const std::string name = GetParam().make_name(dir);
+  TLineFile file;
+  EXPECT_EQ(CodeOf([&] { file.OpenForReading(name); }), GetParam().reading_code);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(name); }), GetParam().writing_code);
+  EXPECT_EQ(file.IsOpen(), GetParam().writing_code == 0);
+  if (file.IsOpen()) file.FlushAndClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, OpenCodeTest, ::testing::ValuesIn(OpenCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST(OpenMessageTest, SystemCodesCarryTheirMessages) {
+  test::TempDir dir;
+  TLineFile file;
+  const std::pair<std::string, const char*> cases[] = {
+      {dir.File("missing.skv"), "File not found"},
+      {dir.File("no\\missing.skv"), "Invalid filename"},
+      {dir.Path(), "File access denied"},
+      {dir.File("a?.skv"), "I/O error 123"},
+  };
+  for (const auto& [name, message] : cases) {
+    SCOPED_TRACE(name);
+    try {
+      file.OpenForReading(name);
+      ADD_FAILURE() << "opened";
+    } catch (const EInOutError& error) {
+      EXPECT_STREQ(error.what(), message);
+    }
+  }
+}
+
+// The share rule of two TLineFiles in this program: readers share, a writer keeps the others out.
+class ShareTest : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+  const std::string path_ = dir_.Write("list.skv", "old\r\n");
+};
+
+TEST_F(ShareTest, AWriterExcludesReadersAndOtherWritersWithCode32) {
+  TLineFile writer;
+  writer.CreateForWriting(path_);
+  writer.WriteNextLine("new");
+  TLineFile other;
+  try {
+    other.OpenForReading(path_);
+    FAIL() << "a file being written was opened for reading";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), io::kSharingViolation);
+    EXPECT_STREQ(error.what(), "I/O error 32");
+  }
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_EQ(CodeOf([&] { other.CreateForWriting(path_); }), io::kSharingViolation);
+  EXPECT_FALSE(other.IsOpen());
+  writer.FlushAndClose();
+
+  other.OpenForReading(path_);
+  EXPECT_EQ(other.ReadNextLine(), "new");
+  other.FlushAndClose();
+}
+
+TEST_F(ShareTest, ReadersShareAndKeepWritersOut) {
+  TLineFile first, second, writer;
+  first.OpenForReading(path_);
+  second.OpenForReading(path_);
+  EXPECT_EQ(second.ReadNextLine(), "old");
+  EXPECT_EQ(CodeOf([&] { writer.CreateForWriting(path_); }), io::kSharingViolation);
+  EXPECT_EQ(test::FolderNames(dir_.Path()), Names{"list.skv"});
+  first.FlushAndClose();
+  EXPECT_EQ(CodeOf([&] { writer.CreateForWriting(path_); }), io::kSharingViolation);
+  second.FlushAndClose();
+  writer.CreateForWriting(path_);
+  writer.WriteNextLine("new");
+  writer.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path_), "new\r\n");
+}
+
+// A program that is not ours holding the file: a raw handle with the given access and sharing.
+TEST_F(ShareTest, ForeignHandlesFollowTheirShareModes) {
+  struct HandleCase {
+    const char* label;
+    DWORD access, share;
+    int reading_code, writing_code;
+  };
+  const HandleCase cases[] = {
+      {"ReaderSharingReads", GENERIC_READ, FILE_SHARE_READ, 0, 32},
+      {"ReaderSharingAll", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0, 0},
+      {"ReaderSharingNothing", GENERIC_READ, 0, 32, 32},
+      {"WriterSharingReads", GENERIC_WRITE, FILE_SHARE_READ, 32, 32},
+      {"WriterSharingAll", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+       32, 32},
+  };
+  for (const HandleCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const HANDLE held = CreateFileA(path_.c_str(), c.access, c.share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    TLineFile file;
+    EXPECT_EQ(CodeOf([&] { file.OpenForReading(path_); }), c.reading_code);
+    if (file.IsOpen()) file.FlushAndClose();
+    // The save's check of its target; the replacement itself needs the file let go.
+    EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), c.writing_code);
+    if (file.IsOpen()) {
+      file.WriteNextLine("old");
+      CloseHandle(held);
+      file.FlushAndClose();
+    } else {
+      CloseHandle(held);
+    }
+    EXPECT_EQ(test::ReadFileBytes(path_), "old\r\n");
+    EXPECT_EQ(test::FolderNames(dir_.Path()), Names{"list.skv"});
+  }
+}
+
+// The other program of the share tests: this test program started again with VINDREL_HOLD
+// set ("write:<path>" or "read_:<path>"). It holds the file through its own TLineFile until its
+// standard input closes, then saves or closes it and ends, before any test runs.
+int HoldFileForOtherProgram(const char* hold) {
+  const std::string how(hold, 5);
+  const std::string path(hold + 6);
+  TLineFile file;
+  char answer = 'R';
+  try {
+    if (how == "write") {
+      file.CreateForWriting(path);
+      file.WriteNextLine("child");
+    } else {
+      file.OpenForReading(path);
+    }
+  } catch (const EInOutError&) {
+    answer = 'E';
+  }
+  const std::string said = std::string("<hold:") + answer + ">";
+  DWORD wrote = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), said.data(), static_cast<DWORD>(said.size()), &wrote,
+            nullptr);
+  char byte;
+  DWORD got = 0;
+  while (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr) && got > 0) {
+  }
+  return file.IsOpen() ? CodeOf([&] { file.FlushAndClose(); }) : 0;
+}
+
+const bool kHoldingForAnotherProgram = [] {
+  if (const char* hold = std::getenv("VINDREL_HOLD")) std::exit(HoldFileForOtherProgram(hold));
+  return false;
+}();
+
+// Another process holding the file through its own TLineFile (HoldFileForOtherProgram).
+class OtherProgram {
+ public:
+  OtherProgram(const char* how, const std::string& path) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE in_read, in_write, out_read, out_write;
+    if (!CreatePipe(&in_read, &in_write, &inherit, 0) ||
+        !CreatePipe(&out_read, &out_write, &inherit, 0)) {
+      return;
+    }
+    SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string command = std::string("\"") + self + "\"";
+    SetEnvironmentVariableA("VINDREL_HOLD", (std::string(how) + ":" + path).c_str());
+    STARTUPINFOA start{};
+    start.cb = sizeof start;
+    start.dwFlags = STARTF_USESTDHANDLES;
+    start.hStdInput = in_read;
+    start.hStdOutput = out_write;
+    start.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    const BOOL started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &start, &process);
+    SetEnvironmentVariableA("VINDREL_HOLD", nullptr);
+    CloseHandle(in_read);
+    CloseHandle(out_write);
+    release_ = in_write;
+    if (!started) {
+      CloseHandle(out_read);
+      return;
+    }
+    process_ = process.hProcess;
+    CloseHandle(process.hThread);
+    // The child writes "<hold:R>" holding the file, "<hold:E>" when its open failed.
+    std::string said;
+    char byte = 0;
+    DWORD got = 0;
+    while (said.find("<hold:") == std::string::npos || said.back() != '>') {
+      if (!ReadFile(out_read, &byte, 1, &got, nullptr) || got == 0) break;
+      said += byte;
+    }
+    holding_ = said.find("<hold:R>") != std::string::npos;
+    CloseHandle(out_read);
+  }
+
+  ~OtherProgram() { Release(); }
+  bool Holding() const { return holding_; }
+
+  DWORD Release() {
+    if (release_ != nullptr) {
+      CloseHandle(release_);
+      release_ = nullptr;
+    }
+    if (process_ != nullptr) {
+      WaitForSingleObject(process_, INFINITE);
+      GetExitCodeProcess(process_, &exit_code_);
+      CloseHandle(process_);
+      process_ = nullptr;
+    }
+    return exit_code_;
+  }
+
+ private:
+  HANDLE release_ = nullptr;
+  HANDLE process_ = nullptr;
+  bool holding_ = false;
+  DWORD exit_code_ = 99;
+};
+
+TEST_F(ShareTest, AWriterInAnotherProgramKeepsThisOneOut) {
+  OtherProgram writer("write", path_);
+  ASSERT_TRUE(writer.Holding());
+  TLineFile file;
+  EXPECT_EQ(CodeOf([&] { file.OpenForReading(path_); }), io::kSharingViolation);
+  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), io::kSharingViolation);
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(writer.Release(), 0u);
+  EXPECT_EQ(test::ReadFileBytes(path_), "child\r\n");
+  EXPECT_EQ(test::FolderNames(dir_.Path()), Names{"list.skv"});
+}
+
+TEST_F(ShareTest, AReaderInAnotherProgramSharesButKeepsWritersOut) {
+  OtherProgram reader("read_", path_);
+  ASSERT_TRUE(reader.Holding());
+  TLineFile file;
+  file.OpenForReading(path_);
+  EXPECT_EQ(file.ReadNextLine(), "old");
+  file.FlushAndClose();
+  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), io::kSharingViolation);
+  EXPECT_EQ(reader.Release(), 0u);
+  file.CreateForWriting(path_);
+  file.WriteNextLine("new");
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path_), "new\r\n");
+}
+
+// The safe save: the old file stays whole until FlushAndClose replaces it in one step.
+TEST(SafeSaveTest, OldFileStaysUntilTheEndAndAnAbandonedSaveLeavesNoTrace) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  {
+    TLineFile file(nullptr, 4);
+    file.CreateForWriting(path);
+    file.WriteNextLine("new line longer than a block");
+    EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
+    EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+
+  TLineFile file(nullptr, 4);
+  file.CreateForWriting(path);
+  file.WriteNextLine("x");
+  file.WriteNextLine("");
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path), "x\r\n\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+  file.CreateForWriting(path);  // no line at all empties the file
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path), "");
+}
+
+TEST(SafeSaveTest, ReadOnlyTargetIsFileAccessDenied) {
+  test::TempDir dir;
+  const std::string path = dir.Write("ro.bat", "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  TLineFile file;
+  try {
+    file.CreateForWriting(path);
+    FAIL() << "a read-only file was opened for writing";
+  } catch (const EInOutError& error) {
+    EXPECT_EQ(error.ErrorCode(), io::kAccessDenied);
+    EXPECT_STREQ(error.what(), "File access denied");
+  }
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"ro.bat"});
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SafeSaveTest, NewFilesAreCreatedWhereTheNameSays) {
+  test::TempDir dir;
+  MakeFolder(dir, "sub");
+  TLineFile file;
+  file.CreateForWriting(Backslashed(dir.File("sub\\new.skt")));
+  file.WriteNextLine("a");
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(dir.File("sub/new.skt")), "a\r\n");
+  EXPECT_EQ(test::FolderNames(dir.File("sub")), Names{"new.skt"});
+  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(dir.File("none\\out.bat")); }), 3);
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"sub"});
+}
+
+// Names without a folder, and with a drive but no folder, are in the current folder.
+TEST(SafeSaveTest, RelativeNamesAreInTheCurrentFolder) {
+  test::TempDir dir;
+  char before[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryA(sizeof before, before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+  TLineFile file;
+  file.CreateForWriting("plain.bat");
+  file.WriteNextLine("p");
+  file.FlushAndClose();
+  const std::string drive = dir.Path().substr(0, 2);
+  file.CreateForWriting(drive + "drive.bat");
+  file.WriteNextLine("d");
+  file.FlushAndClose();
+  const bool exists = TLineFile::IsExistingFile("p*.bat");
+  SetCurrentDirectoryA(before);
+  EXPECT_TRUE(exists);
+  EXPECT_EQ(test::ReadFileBytes(dir.File("plain.bat")), "p\r\n");
+  EXPECT_EQ(test::ReadFileBytes(dir.File("drive.bat")), "d\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), (Names{"drive.bat", "plain.bat"}));
+}
+
+TEST(FilePathsTest, BothSlashesAndDrivesSplitNames) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"C:\\a\\b.skv", "C:\\a", "b.skv"}, {"C:/a/b.skv", "C:/a", "b.skv"},
+      {"C:\\b.skv", "C:\\", "b.skv"},     {"C:b.skv", "C:", "b.skv"},
+      {"a\\b/c.skv", "a\\b", "c.skv"},    {"c.skv", ".", "c.skv"},
+      {"\\c.skv", "/", "c.skv"},          {"\\\\host\\share\\c", "\\\\host\\share", "c"},
+  };
+  for (const auto& [name, folder, base] : cases) {
+    EXPECT_EQ(FolderOf(name), folder) << name;
+    EXPECT_EQ(BaseNameOf(name), base) << name;
+  }
+}
+
+// The existence test is the system's search: its wildcards, case rule and first entry.
+struct ExistsCase {
+  const char* label;
+  std::function<void(const test::TempDir&)> layout;
+  const char* query;
+  bool exists;
+};
+
+std::vector<ExistsCase> ExistsCases() {
+  auto files = [](std::vector<const char*> names) {
+    return [names](const test::TempDir& d) {
+      for (const char* name : names) d.Write(name, "x");
+    };
+  };
+  return {
+      {"File", files({"a.skv"}), "a.skv", true},
+      {"Missing", files({"a.skv"}), "b.skv", false},
+      {"MissingFolder", files({}), "none\\a.skv", false},
+      {"Folder", [](const test::TempDir& d) { MakeFolder(d, "a.skv"); }, "a.skv", false},
+      {"FolderByWildcard", [](const test::TempDir& d) { MakeFolder(d, "list.skv"); }, "*.skv",
+       false},
+      {"StarMatchesAFile", files({"list.skv", "other.txt"}), "*.skv", true},
+      {"StarMatchesNothing", files({"list.skv"}), "*.csv", false},
+      {"QuestionMark", files({"ab.skv"}), "a?.skv", true},
+      {"QuestionMarkNeedsAByte", files({"ab.skv"}), "a??x.skv", false},
+      {"CaseDoesNotCount", files({"A.SKV"}), "*.skv", true},
+      {"CaseDoesNotCountInFileNames", files({"Lista.skv"}), "LISTA.SKV", true},
+      {"FolderCaseDoesNotCount",
+       [](const test::TempDir& d) {
+         MakeFolder(d, "Sub");
+         d.Write("Sub/a.skv", "x");
+       },
+       "SUB\\A.skv", true},
+      {"WildcardFolderIsNoFolder",
+       [](const test::TempDir& d) {
+         MakeFolder(d, "sub");
+         d.Write("sub/a.skv", "x");
+       },
+       "s*\\a.skv", false},
+      {"NameEndingInBackslash", files({"a.skv"}), "a.skv\\", false},
+  };
+}
+
+class ExistsTest : public ::testing::TestWithParam<ExistsCase> {};
+
+TEST_P(ExistsTest, AnswersForTheFirstEntryTheSearchYields) {
+  test::TempDir dir;
+  GetParam().layout(dir);
+  EXPECT_EQ(TLineFile::IsExistingFile(Backslashed(dir.File(GetParam().query))), GetParam().exists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ExistsTest, ::testing::ValuesIn(ExistsCases()),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// A last-write time given in local time, as the packed date of 1980 to 2107 sees it.
+FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+  SYSTEMTIME local{};
+  local.wYear = year;
+  local.wMonth = month;
+  local.wDay = day;
+  local.wHour = hour;
+  local.wMinute = minute;
+  local.wSecond = second;
+  FILETIME local_time{}, utc{};
+  SystemTimeToFileTime(&local, &local_time);
+  LocalFileTimeToFileTime(&local_time, &utc);
+  return utc;
+}
+
+TEST(ExistsTimeTest, LastWriteTimeMustFitThePackedDate) {
+  struct TimeCase {
+    const char* label;
+    FILETIME written;
+    bool exists;
+  };
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  const TimeCase cases[] = {
+      {"1970", LocalFileTime(1970, 1, 1, 12, 0, 0), false},
+      {"LastSecondOf1979", LocalFileTime(1979, 12, 31, 23, 59, 59), false},
+      {"FirstSecondOf1980", LocalFileTime(1980, 1, 1, 0, 0, 0), true},
+      {"Now", now, true},
+      {"LastSecondOf2107", LocalFileTime(2107, 12, 31, 23, 59, 58), true},
+      {"FirstSecondOf2108", LocalFileTime(2108, 1, 1, 0, 0, 0), false},
+  };
+  test::TempDir dir;
+  const std::string path = dir.Write("dated.skv", "x");
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    const HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(file, nullptr, nullptr, &c.written));
+    CloseHandle(file);
+    EXPECT_EQ(TLineFile::IsExistingFile(path), c.exists);
+    EXPECT_EQ(TLineFile::IsExistingFile(Backslashed(dir.File("DATED*"))), c.exists);
+  }
+}
+
+}  // namespace
+}  // namespace vindrel
