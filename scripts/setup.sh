@@ -10,7 +10,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   mawk gawk hyperfine xvfb xauth
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2
 )
 if [ "${VINDREL_WINDOWS:-0}" = 1 ]; then
   packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64)

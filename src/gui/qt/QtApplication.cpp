@@ -22,10 +22,28 @@ struct TApplication::Platform {
 
 namespace {
 
+// Qt's catalogue for the locale. Some languages (Swedish among them) have only the older
+// complete catalogue, which still files the standard buttons' texts under the dialogs that
+// showed them before Qt 5 moved them to QPlatformTheme: look there too.
+class QtCatalogue : public QTranslator {
+ public:
+  QString translate(const char* context, const char* source, const char* disambiguation,
+                    int n) const override {
+    QString text = QTranslator::translate(context, source, disambiguation, n);
+    if (text.isEmpty() && qstrcmp(context, "QPlatformTheme") == 0) {
+      for (const char* older : {"QDialogButtonBox", "QMessageBox", "QFileDialog"}) {
+        text = QTranslator::translate(older, source, disambiguation, n);
+        if (!text.isEmpty()) break;
+      }
+    }
+    return text;
+  }
+};
+
 std::unique_ptr<QTranslator> LoadQtTranslation() {
   const QString dir = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
   for (const char* catalogue : {"qt", "qtbase"}) {
-    auto translator = std::make_unique<QTranslator>();
+    auto translator = std::make_unique<QtCatalogue>();
     if (translator->load(QLocale(), QString::fromLatin1(catalogue), QStringLiteral("_"), dir)) {
       QCoreApplication::installTranslator(translator.get());
       return translator;
