@@ -159,7 +159,7 @@ class WindowSettingsTest : public QObject {
       QCOMPARE(editor->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
       QVERIFY(editor->verticalScrollBar()->isVisible());
       QVERIFY(!editor->isReadOnly());
-      QCOMPARE(editor->font().pixelSize(), 11);
+      QCOMPARE(QFontInfo(editor->font()).pixelSize(), 11);
       QCOMPARE(memo->LineCount(), 0);
     }
   }

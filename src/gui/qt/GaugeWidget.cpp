@@ -20,14 +20,13 @@ QImage GaugeWidget::Compose() const {
   const int percent = model_.Percent();
   const int bar = size.width() * percent / 100;
 
-  // The text's glyphs as a mask: drawn without smoothing, so every pixel is in or out.
+  // The text's glyphs as a mask; a pixel at least half covered counts as under a glyph, so
+  // every pixel is either inverted or not.
   QImage mask(size, QImage::Format_ARGB32_Premultiplied);
   mask.fill(Qt::transparent);
   {
-    QFont font = this->font();
-    font.setStyleStrategy(QFont::NoAntialias);
     QPainter p(&mask);
-    p.setFont(font);
+    p.setFont(font());
     p.setPen(Qt::black);
     p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("%1%").arg(percent));
   }
@@ -39,7 +38,7 @@ QImage GaugeWidget::Compose() const {
     const auto* in = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < size.width(); ++x) {
-      if (qAlpha(in[x]) != 0) out[x] = (~out[x] & 0x00FFFFFF) | 0xFF000000;
+      if (qAlpha(in[x]) >= 128) out[x] = (~out[x] & 0x00FFFFFF) | 0xFF000000;
     }
   }
   return image;

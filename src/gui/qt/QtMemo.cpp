@@ -1,6 +1,7 @@
 // The Qt side of TMemo. While an operation runs, the lines live in a TTextLines copy of the
 // text, read from the widget once; the widget gets the result in one piece at Synchronize, or
 // when the event loop next gets a turn, whichever comes first.
+#include <QFont>
 #include <QTimer>
 
 #include "core/texts/TextLines.h"
@@ -102,7 +103,12 @@ void TMemo::SetText(std::string_view text) {
 
 void TMemo::SetFont(const std::string& name, int height) {
   auto* editor = static_cast<PlainEditor*>(Impl().Widget());
-  editor->setFont(WindowFont(name, height));
+  QFont font = WindowFont(name, height);
+  if (font.pixelSize() > 0) {
+    // Scintilla sizes its styles in points only: the same height in points at this screen.
+    font.setPointSizeF(font.pixelSize() * 72.0 / editor->logicalDpiY());
+  }
+  editor->setFont(font);
   editor->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
 }
 
