@@ -165,9 +165,13 @@ TEST(OpenFailureTest, NoDescriptorLeftIsTooManyOpenFiles) {
     getrlimit(RLIMIT_NOFILE, &limit);
     limit.rlim_cur = 32;
     setrlimit(RLIMIT_NOFILE, &limit);
+    TLineFile file;
+    // One open while descriptors are left: under UndefinedBehaviorSanitizer the first check of
+    // a call through IFileSystem needs a descriptor of its own, and later ones do not.
+    file.OpenForReading(path);
+    file.FlushAndClose();
     while (open("/dev/null", O_RDONLY) != -1) {
     }
-    TLineFile file;
     _exit(CodeOf([&] { file.OpenForReading(path); }));
   }
   int status = 0;
