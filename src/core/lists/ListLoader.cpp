@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/Errors.h"
 #include "core/base/FileDialog.h"
@@ -32,18 +33,20 @@ std::string ColumnLabel(int col) {
 }
 
 // Stores the fields of line into row: field j (cut at every ';') into column j, empty ones too.
-void StoreFields(TListTable& table, int row, const std::string& line) {
+// fields is scratch space kept across lines.
+void StoreFields(TListTable& table, int row, const std::string& line,
+                 std::vector<std::string_view>& fields) {
+  fields.clear();
   const char* field = line.data();
   const char* const end = line.data() + line.size();
-  int col = 0;
   for (;;) {
     const void* found = std::memchr(field, ';', static_cast<std::size_t>(end - field));
     const char* stop = found ? static_cast<const char*>(found) : end;
-    table.SetCell(col, row, std::string_view(field, static_cast<std::size_t>(stop - field)));
-    if (stop == end) return;
+    fields.emplace_back(field, static_cast<std::size_t>(stop - field));
+    if (stop == end) break;
     field = stop + 1;
-    ++col;
   }
+  table.SetRowCells(row, fields);
 }
 
 // "1 field", "3 fields".
@@ -109,9 +112,10 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   // Pass 3: store the fields. Lines beyond those counted (the file grew meanwhile) are stored
   // too, in the rows after them.
   file.OpenForReading(name);
+  std::vector<std::string_view> cut;  // the fields of the current line
   for (int row = 1; !file.AtEnd(); ++row) {
     file.ReadNextLine(line);
-    StoreFields(table, row, line);
+    StoreFields(table, row, line, cut);
     gauge.SetProgress(row);
     if (row == INT_MAX) break;
   }

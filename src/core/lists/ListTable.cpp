@@ -26,6 +26,11 @@ void TListTable::SetCell(int col, int row, std::string_view text) {
   ++revision_;
 }
 
+void TListTable::SetRowCells(int row, std::span<const std::string_view> cells) {
+  store_->rows.SetRowCells(row, cells);
+  ++revision_;
+}
+
 void TListTable::SetColCount(int value) {
   if (value < 1) value = 1;
   if (value == col_count_) return;

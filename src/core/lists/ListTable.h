@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,9 @@ class TListTable {
   // The view stays valid until the next SetCell on the same row.
   std::string_view GetCell(int col, int row) const;
   void SetCell(int col, int row, std::string_view text);
+  // The same as SetCell(k, row, cells[k]) for k = 0, 1, ... in order, done in one step: a row
+  // no wider than cells is stored in a single allocation (what a list load does per line).
+  void SetRowCells(int row, std::span<const std::string_view> cells);
 
   int ColCount() const { return col_count_; }
   int RowCount() const { return row_count_; }

@@ -139,6 +139,34 @@ void TPackedRow::Set(std::uint32_t col, std::string_view value) {
   if (!value.empty()) std::memcpy(text() + start, value.data(), value.size());
 }
 
+void TPackedRow::Assign(std::span<const std::string_view> cells) {
+  // Trailing empty cells read empty without being held.
+  std::size_t count = cells.size();
+  while (count > 0 && cells[count - 1].empty()) --count;
+  std::size_t text_size = 0;
+  for (std::size_t k = 0; k < count; ++k) text_size += cells[k].size();
+  if (text_size > kMaxText) throw std::length_error("list row too long");
+  if (count > kMaxText / sizeof(std::uint32_t)) throw std::length_error("list row too wide");
+
+  // The new block is filled before the old one goes: a cell may be a view into this row.
+  char* block =
+      static_cast<char*>(std::malloc(sizeof(Header) + count * sizeof(std::uint32_t) + text_size));
+  if (block == nullptr) throw std::bad_alloc();
+  const auto cell_count = static_cast<std::uint32_t>(count);
+  const auto size = static_cast<std::uint32_t>(text_size);
+  *reinterpret_cast<Header*>(block) = Header{cell_count, cell_count, size, size};
+  auto* end = reinterpret_cast<std::uint32_t*>(block + sizeof(Header));
+  char* bytes = block + sizeof(Header) + count * sizeof(std::uint32_t);
+  std::uint32_t at = 0;
+  for (std::size_t k = 0; k < count; ++k) {
+    if (!cells[k].empty()) std::memcpy(bytes + at, cells[k].data(), cells[k].size());
+    at += static_cast<std::uint32_t>(cells[k].size());
+    end[k] = at;
+  }
+  std::free(block_);
+  block_ = block;
+}
+
 const TPackedRow* TRowStore::Find(int row) const {
   if (row >= 0 && static_cast<std::size_t>(row) < near_rows_.size()) {
     const TPackedRow& cells = near_rows_[static_cast<std::size_t>(row)];
@@ -168,6 +196,16 @@ void TRowStore::Set(int col, int row, std::string_view text) {
       far_cols_[{row, col}].assign(text);
     }
   }
+}
+
+void TRowStore::SetRowCells(int row, std::span<const std::string_view> cells) {
+  TPackedRow& row_cells = RowForWrite(row);
+  if (cells.size() <= static_cast<std::size_t>(kDenseCols) &&
+      row_cells.CellCount() <= cells.size()) {
+    row_cells.Assign(cells);
+    return;
+  }
+  for (std::size_t k = 0; k < cells.size(); ++k) Set(static_cast<int>(k), row, cells[k]);
 }
 
 TPackedRow& TRowStore::RowForWrite(int row) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,9 @@ class TPackedRow {
   std::string_view Cell(std::uint32_t col) const;
   // Opens the row and stores text in column col (0 <= col).
   void Set(std::uint32_t col, std::string_view text);
+  // Replaces the whole row by cells, in one exactly sized block. Only for a row that holds no
+  // more cells than given: the same as Set(k, cells[k]) for every k then.
+  void Assign(std::span<const std::string_view> cells);
 
  private:
   struct Header;
@@ -57,6 +61,8 @@ class TRowStore {
   const TPackedRow* Find(int row) const;
   std::string_view Get(int col, const TPackedRow& row_cells, int row) const;
   void Set(int col, int row, std::string_view text);
+  // Set(k, row, cells[k]) for k = 0, 1, ... in order.
+  void SetRowCells(int row, std::span<const std::string_view> cells);
 
  private:
   TPackedRow& RowForWrite(int row);
