@@ -5,7 +5,9 @@
 #include <new>
 
 #include "batch/ProgressLine.h"
+#include "batch/ScriptSink.h"
 #include "core/base/FileDialog.h"
+#include "core/base/LineFile.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/lists/ListTable.h"
@@ -39,7 +41,7 @@ void WriteOut(std::FILE* stream, const std::string& bytes) {
 }  // namespace
 
 void GenerateBatchScript(const std::string& list, const std::string& script_template,
-                         TTextLines& script, TProgressLine& progress) {
+                         IEditorLines& script, TProgressLine& progress) {
   TListTable table;
   TGaugeModel list_gauge;
   progress.Follow(list_gauge, "loading list");
@@ -56,30 +58,33 @@ void GenerateBatchScript(const std::string& list, const std::string& script_temp
   progress.Clear();
 }
 
-void WriteBatchScript(const TTextLines& script, const std::string& output, std::FILE* stream) {
-  if (!output.empty()) {
-    TGivenNameDialog save_dialog(output);
-    SaveLinesFile(save_dialog, script);
+void RunBatchSteps(const TBatchArguments& args, std::FILE* stream, TProgressLine& progress) {
+  if (args.output.empty()) {
+    // Standard output cannot take back what it got: the script is held until all went well.
+    std::string script_bytes;
+    TScriptSink script([&](std::string_view piece) { script_bytes.append(piece); });
+    GenerateBatchScript(args.list, args.script_template, script, progress);
+    script.Finish();
+    WriteOut(stream, script_bytes);
+    if (std::fflush(stream) != 0) {
+      throw EBatchOutputError(std::string("Cannot write to standard output: ") +
+                              std::strerror(errno));
+    }
     return;
   }
-  // The lines as the save would write them, handed over in large pieces.
-  constexpr std::size_t kPiece = 1 << 20;
-  std::string piece;
-  piece.reserve(kPiece + 4096);
-  const int count = script.LineCount();
-  for (int i = 0; i < count; ++i) {
-    piece += script.LineAt(i);
-    piece += "\r\n";
-    if (piece.size() >= kPiece) {
-      WriteOut(stream, piece);
-      piece.clear();
-    }
-  }
-  WriteOut(stream, piece);
-  if (std::fflush(stream) != 0) {
-    throw EBatchOutputError(std::string("Cannot write to standard output: ") +
-                            std::strerror(errno));
-  }
+  // The file is created, as the save creates it, once the script has begun to come; every piece
+  // of the script ends in CR LF, which WriteNextLine adds. A failure before FlushAndClose leaves
+  // an existing file as it was.
+  TLineFile file;
+  auto write = [&](std::string_view piece) {
+    if (!file.IsOpen()) file.CreateForWriting(args.output);
+    file.WriteNextLine(piece.substr(0, piece.size() - 2));
+  };
+  TScriptSink script(write);
+  GenerateBatchScript(args.list, args.script_template, script, progress);
+  script.Finish();
+  if (!file.IsOpen()) file.CreateForWriting(args.output);
+  file.FlushAndClose();
 }
 
 std::string BatchFailureText(const std::exception& failure) {
@@ -113,9 +118,7 @@ int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
   }
   TProgressLine progress(err, show_progress);
   try {
-    TTextLines script;
-    GenerateBatchScript(args.list, args.script_template, script, progress);
-    WriteBatchScript(script, args.output, out);
+    RunBatchSteps(args, out, progress);
     return 0;
   } catch (const std::exception& failure) {
     progress.Clear();

@@ -14,18 +14,20 @@ class EBatchOutputError : public Exception {
   using Exception::Exception;
 };
 
+class IEditorLines;
 class TProgressLine;
-class TTextLines;
 
 // The window's first three steps from a fresh start: a new list table loaded from list
 // ("Öppna listfil"), a new template editor filled from script_template ("Öppna skriptmall"), and
 // the script generated into script ("Generera skript"). Throws what the steps throw.
 void GenerateBatchScript(const std::string& list, const std::string& script_template,
-                         TTextLines& script, TProgressLine& progress);
+                         IEditorLines& script, TProgressLine& progress);
 
-// "Spara skript" to output through a safe save, or, when output is empty, the same bytes (every
-// line followed by CR LF) to stream. Throws EInOutError, or EBatchOutputError for the stream.
-void WriteBatchScript(const TTextLines& script, const std::string& output, std::FILE* stream);
+// All four steps: the script as "Spara skript" would save it, written to output through the
+// safe save of a line file, or, when output is empty, to stream once every step has succeeded.
+// On a failure nothing is written: an existing output keeps its content, stream gets nothing.
+// Throws what the steps throw, or EBatchOutputError when stream refuses the script.
+void RunBatchSteps(const TBatchArguments& args, std::FILE* stream, TProgressLine& progress);
 
 // The whole command: runs args, writes the script to out and any failure or usage text to err.
 // Returns the exit status: 0 done, 1 failed (nothing written), 2 usage error.
