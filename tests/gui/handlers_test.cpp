@@ -2,6 +2,7 @@
 // in a temporary folder, and what the grid, the editors and the gauges show afterwards.
 #include <QApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -90,6 +91,24 @@ class HandlersTest : public QObject {
     QVERIFY(boxes.Boxes().empty());
   }
 
+  // A column the user widened keeps its width through the next load; new columns come in at
+  // the default width.
+  void draggedColumnWidthsStay() {
+    TempDir dir;
+    WindowUnderTest window;
+    TForm1& form = window.Form();
+    ScriptedDialogs dialogs;
+    dialogs.Confirm(dir.Write("smal.skv", "a;b\r\n"));
+    dialogs.Confirm(dir.Write("bred.skv", "a;b;c\r\n"));
+    form.Button2.Click();
+    QTableView* view = GridView(form.Lista);
+    view->horizontalHeader()->resizeSection(1, 120);
+    form.Button2.Click();
+    QCOMPARE(view->columnWidth(0), 64);
+    QCOMPARE(view->columnWidth(1), 120);
+    QCOMPARE(view->columnWidth(2), 64);
+  }
+
   void emptyListLeavesNoFixedRowForTheRestOfTheRun() {
     TempDir dir;
     WindowUnderTest window;
@@ -159,6 +178,7 @@ class HandlersTest : public QObject {
     QCOMPARE(form.Gauge1.Model().MaxValue(), 2);
     QCOMPARE(form.Gauge1.Model().Progress(), 2);
     QCOMPARE(dialogs.Requests().size(), std::size_t(1));  // generating asks for no file
+    QCOMPARE(Editor(form.Skript)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   }
 
   // A failure part-way: the box names it, and the window shows what was done before it.

@@ -1,6 +1,8 @@
 // The Win32 side of TApplication: the common controls, the window classes, the icon (the
 // MAINICON resource of the program), the message loop with the dialog keys (Tab moves the
 // focus), and the error box (MessageBoxA).
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include "gui/vcl/Application.h"
@@ -10,9 +12,9 @@
 
 namespace vindrel {
 
-LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);    // WinForm.cpp
-LRESULT CALLBACK BevelProc(HWND, UINT, WPARAM, LPARAM);   // WinSimpleControls.cpp
-LRESULT CALLBACK GaugeProc(HWND, UINT, WPARAM, LPARAM);   // WinGauge.cpp
+LRESULT CALLBACK FormProc(HWND, UINT, WPARAM, LPARAM);   // WinForm.cpp
+LRESULT CALLBACK BevelProc(HWND, UINT, WPARAM, LPARAM);  // WinSimpleControls.cpp
+LRESULT CALLBACK GaugeProc(HWND, UINT, WPARAM, LPARAM);  // WinGauge.cpp
 
 struct TApplication::Platform {
   HICON icon = nullptr;

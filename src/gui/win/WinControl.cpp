@@ -1,5 +1,7 @@
 // The Win32 side of TControl: the native window's ownership and placement, the window classes,
 // the shared font.
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include "gui/win/ControlImpl.h"
@@ -57,6 +59,11 @@ HFONT WindowFont() {
 }
 
 void SetWindowFont(const std::string& name, int height) {
+  static std::string font_name;
+  static int font_height = 0;
+  if (Font() != nullptr && name == font_name && height == font_height) return;
+  font_name = name;
+  font_height = height;
   const HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                                  OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, NONANTIALIASED_QUALITY,
                                  DEFAULT_PITCH | FF_DONTCARE, name.c_str());

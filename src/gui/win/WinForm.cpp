@@ -2,6 +2,8 @@
 // border and no maximise box; the client area is the form's, the outer size follows from it.
 // Shown centred on the primary screen by its outer size; closing hides it and, for the main
 // window, ends the message loop.
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -70,8 +72,7 @@ void OrderChildren(const TWinControl& parent) {
   std::stable_sort(children.begin(), children.end(),
                    [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
   for (TControl* c : children) {
-    SetWindowPos(HandleOf(*c), HWND_BOTTOM, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(HandleOf(*c), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (auto* container = dynamic_cast<TWinControl*>(c)) OrderChildren(*container);
   }
 }

@@ -53,8 +53,8 @@ LRESULT CALLBACK BevelProc(HWND handle, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 TGroupBox::TGroupBox(TWinControl* parent, std::string name) : TWinControl(parent, std::move(name)) {
-  const HWND box = CreateChildWindow(parent, "BUTTON", "", BS_GROUPBOX | WS_CLIPCHILDREN,
-                                     WS_EX_CONTROLPARENT);
+  const HWND box =
+      CreateChildWindow(parent, "BUTTON", "", BS_GROUPBOX | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT);
   ForwardNotificationsToForm(box);
   AttachImpl(std::make_unique<TControlImpl>(box));
 }
