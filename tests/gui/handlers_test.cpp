@@ -407,7 +407,8 @@ class HandlersTest : public QObject {
     QCOMPARE(B(form.SkriptMall.Text()), QByteArray("a[00]\r\nb"));
     QCOMPARE(QApplication::focusWidget(), WidgetOf(form.Button4));
 
-    form.Button4.Click();  // the typed template over the window's first, empty data row
+    QTest::keyClick(WidgetOf(form.Button4), Qt::Key_Return);  // Enter on the focused button
+    // The typed template over the window's first, empty data row.
     QCOMPARE(B(ShownBytes(form.Skript)), QByteArray("a\r\nb\r\n"));
   }
 

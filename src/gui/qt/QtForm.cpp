@@ -43,8 +43,20 @@ class FormWidget : public QWidget {
     QTimer::singleShot(0, this, [this] { CentreOnPrimaryScreen(this); });
   }
 
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    // The first time the frame shows in the window's size, place it once more by its outer size.
+    if (placed_ && !framed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        frameGeometry().size() != size()) {
+      framed_ = true;
+      CentreOnPrimaryScreen(this);
+    }
+    return handled;
+  }
+
  private:
   bool placed_ = false;
+  bool framed_ = false;
 };
 
 QWidget* FormWidgetOf(const TForm& form) {

@@ -57,7 +57,8 @@ void TGroupBox::SetCaption(const std::string& caption) {
 TButton::TButton(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
   auto* button = new QPushButton(ParentWidget(parent));
   button->setObjectName(QString::fromStdString(Name()));
-  button->setAutoDefault(false);
+  // Enter clicks the button that has the focus, as Space does.
+  button->setAutoDefault(true);
   QObject::connect(button, &QPushButton::clicked, [this] { Click(); });
   AttachImpl(std::make_unique<TControlImpl>(button));
 }
