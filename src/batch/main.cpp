@@ -13,6 +13,7 @@
 
 #include "batch/BatchArguments.h"
 #include "batch/BatchRun.h"
+#include "core/base/HugePageHeap.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -20,6 +21,9 @@ int main(int argc, char** argv) {
   _setmode(_fileno(stdout), _O_BINARY);
 #endif
   const std::vector<std::string> args(argv + 1, argv + argc);
-  return vindrel::RunBatchCommand(vindrel::ParseBatchArguments(args), stdout, stderr,
-                                  isatty(STDERR_FILENO) == 1);
+  const vindrel::TBatchArguments parsed = vindrel::ParseBatchArguments(args);
+  if (parsed.action == vindrel::TBatchArguments::Action::Run) {
+    vindrel::RestartWithHugePageHeap(argv);
+  }
+  return vindrel::RunBatchCommand(parsed, stdout, stderr, isatty(STDERR_FILENO) == 1);
 }

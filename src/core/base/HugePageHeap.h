@@ -7,7 +7,8 @@ namespace vindrel {
 // fewer. glibc's allocator asks for them (glibc.malloc.hugetlb=1) only when told at start-up, so
 // this starts the program once more, from its own file, with that tunable added to the
 // environment. Returns only when that was not done: the tunable was already set (the restarted
-// run, or the user's own choice), or the system does not offer it.
+// run, or the user's own choice), or the system does not offer it. Call it first thing in main,
+// before anything else has started (no threads, no open windows).
 void RestartWithHugePageHeap(char** argv);
 
 }  // namespace vindrel

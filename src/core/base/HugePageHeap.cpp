@@ -1,9 +1,11 @@
-#include "batch/HugePageHeap.h"
+#include "core/base/HugePageHeap.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdlib>  // before the test below: defines __GLIBC__
 #include <string>
+
+#if defined(__linux__) && defined(__GLIBC__)
+#include <unistd.h>
+#endif
 
 namespace vindrel {
 

@@ -1,0 +1,88 @@
+// Drives the window's handlers offscreen, as the user would click them, with the file dialogs
+// answered in place of the user: "Öppna listfil" (until the grid has painted), "Öppna
+// skriptmall", "Generera skript" (until the editor has painted the script) and "Spara skript".
+// Prints one line per step: its name, seconds, and the peak resident memory of the process so
+// far in KiB. Run it with QT_QPA_PLATFORM=offscreen.
+//
+//   window_bench LIST TEMPLATE SCRIPT
+
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "core/base/HugePageHeap.h"
+#include "gui/app/Unit1.h"
+#include "gui/vcl/Application.h"
+#include "gui/vcl/FileDialogs.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long PeakKiB() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Lets the window handle what the click left for it and paints every window now.
+void PaintAll() {
+  QApplication::processEvents();
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible()) window->repaint();
+  }
+  QApplication::processEvents();
+}
+
+// Clicks a button with the dialog answering path, and prints the step's figures.
+template <class Button>
+void Step(const char* name, Button& button, const std::string& path) {
+  vindrel::TFileDialog::SetExecuteHook(
+      [path](const vindrel::TFileDialogRequest&) -> std::optional<vindrel::TFileDialogAnswer> {
+        return vindrel::TFileDialogAnswer{path, 0};
+      });
+  const auto start = Clock::now();
+  button.Click();
+  PaintAll();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("%s %.4f %ld\n", name, seconds, PeakKiB());
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fputs("usage: window_bench LIST TEMPLATE SCRIPT\n", stderr);
+    return 2;
+  }
+  // As vindrel-batch starts (and as the window should): the heap in huge pages, unless
+  // GLIBC_TUNABLES already says otherwise, e.g. glibc.malloc.hugetlb=0 to measure without.
+  vindrel::RestartWithHugePageHeap(argv);
+  int failures = 0;
+  vindrel::TApplication::SetErrorBoxHook([&](const std::string&, const std::string& text) {
+    std::fprintf(stderr, "window_bench: error box: %s\n", text.c_str());
+    ++failures;
+  });
+  int qt_argc = 1;
+  vindrel::TApplication application(qt_argc, argv);
+  application.SetTitle("Vindrel");
+  vindrel::TForm1* form = nullptr;
+  application.CreateForm(form);
+  form->Show();
+  PaintAll();
+  std::printf("start 0 %ld\n", PeakKiB());
+
+  Step("load", form->Button2, argv[1]);
+  Step("template", form->Button3, argv[2]);
+  Step("generate", form->Button4, "");
+  Step("save", form->Button6, argv[3]);
+  std::printf("lines %d %d\n", form->Lista.Table().RowCount() - 1, form->Skript.LineCount());
+  vindrel::TFileDialog::SetExecuteHook({});
+  return failures == 0 ? 0 : 1;
+}
