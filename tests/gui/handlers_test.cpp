@@ -359,7 +359,7 @@ class HandlersTest : public QObject {
 
     QVERIFY(boxes.Boxes().empty());
     QCOMPARE(B(ShownBytes(form.SkriptMall)), B(template_text));
-    QVERIFY(!Editor(form.SkriptMall)->isUtf8());  // shown in the 8-bit mode
+    QVERIFY(Editor(form.SkriptMall)->ShowsWindows1252());
     QCOMPARE(B(ReadFileBytes(template_copy)), B(template_text));
     QCOMPARE(B(ReadFileBytes(script_path)), B(line + field + line + "\r\n"));
     QCOMPARE(form.Lista.Table().GetCell(1, 1), std::string_view(field));
@@ -374,21 +374,23 @@ class HandlersTest : public QObject {
     ScriptedDialogs dialogs;
     PlainEditor* editor = Editor(form.SkriptMall);
 
-    dialogs.Confirm(dir.Write("utf8.skt", "s\xc3\xa5 "));
+    dialogs.Confirm(dir.Write("utf8.skt", "s\xc3\xa5 \xe2\x82\xac"));
     form.Button3.Click();
-    QVERIFY(editor->isUtf8());
-    editor->setFocus();
+    QVERIFY(!editor->ShowsWindows1252());
+    QCOMPARE(editor->text(), QString::fromUtf8("så €\r\n"));
     editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     TypeCharacter(editor, QChar(0xE4));
-    QCOMPARE(B(form.SkriptMall.Text()), QByteArray("s\xc3\xa5 \r\n\xc3\xa4"));
+    QCOMPARE(B(form.SkriptMall.Text()), QByteArray("s\xc3\xa5 \xe2\x82\xac\r\n\xc3\xa4"));
 
-    dialogs.Confirm(dir.Write("ansi.skt", "s\xe5 "));
+    dialogs.Confirm(dir.Write("ansi.skt", "s\xe5 \x80 \x81"));
     form.Button3.Click();
-    QVERIFY(!editor->isUtf8());
-    QCOMPARE(editor->text(), QString::fromUtf8("s\xc3\xa5 \r\n"));
+    QVERIFY(editor->ShowsWindows1252());
+    QCOMPARE(editor->text(), QString::fromUtf8("så € \u0081\r\n"));
     editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
     TypeCharacter(editor, QChar(0xE4));
-    QCOMPARE(B(form.SkriptMall.Text()), QByteArray("s\xe5 \r\n\xe4"));
+    TypeCharacter(editor, QChar(0x20AC));
+    TypeCharacter(editor, QChar(0x2192));  // an arrow: not in the code page
+    QCOMPARE(B(form.SkriptMall.Text()), QByteArray("s\xe5 \x80 \x81\r\n\xe4\x80?"));
   }
 
   // Enter breaks the line with CR LF; Tab leaves the editor instead of entering a tab.

@@ -44,6 +44,34 @@ class TextEncodingTest : public QObject {
     QCOMPARE(FromCp1252(all).size(), qsizetype(255));
   }
 
+  void windows1252RoundTripsThroughUtf8() {
+    std::string all;
+    for (int b = 1; b < 256; ++b) all += char(b);
+    const std::string utf8 = Cp1252ToUtf8(all);
+    QVERIFY(IsValidUtf8(utf8));
+    QCOMPARE(QString::fromStdString(utf8), FromCp1252(all));
+    QCOMPARE(QByteArray::fromStdString(Utf8ToCp1252(utf8)), QByteArray::fromStdString(all));
+  }
+
+  void utf8ToWindows1252_data() {
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("ascii") << QByteArray("abc") << QByteArray("abc");
+    QTest::newRow("latin-1 letters")
+        << QByteArray("\xc3\xa5\xc3\xa4\xc3\xb6") << QByteArray("\xe5\xe4\xf6");
+    QTest::newRow("euro and dash")
+        << QByteArray("\xe2\x82\xac\xe2\x80\x93") << QByteArray("\x80\x96");
+    QTest::newRow("not in the code page")
+        << QByteArray("\xe2\x86\x92\xf0\x9f\x98\x80") << QByteArray("??");
+    QTest::newRow("broken sequence") << QByteArray("a\xe2\x82b") << QByteArray("a\xe2\x82b");
+  }
+
+  void utf8ToWindows1252() {
+    QFETCH(QByteArray, utf8);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(QByteArray::fromStdString(Utf8ToCp1252(utf8.toStdString())), bytes);
+  }
+
   void displayChoosesByValidity() {
     QCOMPARE(DisplayText("\xc3\xa5"), QString::fromUtf8("å"));
     QCOMPARE(DisplayText("\xe5"), QString::fromUtf8("å"));

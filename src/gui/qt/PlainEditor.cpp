@@ -30,13 +30,14 @@ std::string PlainEditor::Bytes() const {
   SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1),
                 static_cast<void*>(bytes.data()));
   bytes.resize(static_cast<std::size_t>(length));
-  return bytes;
+  return windows1252_ ? Utf8ToCp1252(bytes) : bytes;
 }
 
 void PlainEditor::SetBytes(const std::string& bytes) {
   SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-  setUtf8(IsValidUtf8(bytes));
-  SendScintilla(SCI_SETTEXT, static_cast<uintptr_t>(0), bytes.c_str());
+  windows1252_ = !IsValidUtf8(bytes);
+  const std::string shown = windows1252_ ? Cp1252ToUtf8(bytes) : std::string();
+  SendScintilla(SCI_SETTEXT, static_cast<uintptr_t>(0), (windows1252_ ? shown : bytes).c_str());
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
 }

@@ -1,5 +1,7 @@
 #include "gui/qt/TextEncoding.h"
 
+#include <algorithm>
+
 namespace vindrel {
 
 bool IsValidUtf8(std::string_view bytes) {
@@ -34,17 +36,83 @@ bool IsValidUtf8(std::string_view bytes) {
   return true;
 }
 
+namespace {
+
+// 0x80..0x9F; the rest of the code page is Latin-1. The five bytes it leaves undefined map to
+// the C1 controls of the same number.
+constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char32_t Cp1252Char(unsigned char b) {
+  return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (const char ch : bytes) AppendUtf8(out, Cp1252Char(static_cast<unsigned char>(ch)));
+  return out;
+}
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      out += char(*p++);
+      continue;
+    }
+    // One character: as many bytes as its lead byte says, if they are all there.
+    const int more = (*p & 0xE0) == 0xC0   ? 1
+                     : (*p & 0xF0) == 0xE0 ? 2
+                     : (*p & 0xF8) == 0xF0 ? 3
+                                           : -1;
+    if (more < 0 || !IsValidUtf8(std::string_view(reinterpret_cast<const char*>(p),
+                                                  std::min<std::size_t>(more + 1, end - p)))) {
+      out += char(*p++);
+      continue;
+    }
+    char32_t c = *p & (0x3F >> more);
+    for (int i = 1; i <= more; ++i) c = (c << 6) | (p[i] & 0x3F);
+    p += more + 1;
+    char byte = '?';
+    if (c >= 0xA0 && c <= 0xFF) {
+      byte = char(c);
+    } else {
+      for (int i = 0; i < 32; ++i) {
+        if (kHigh[i] == c) byte = char(0x80 + i);
+      }
+    }
+    out += byte;
+  }
+  return out;
+}
+
 QString FromCp1252(std::string_view bytes) {
-  // 0x80..0x9F; the rest of the code page is Latin-1.
-  static constexpr char16_t kHigh[32] = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
   QString text(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
   QChar* out = text.data();
   for (const char ch : bytes) {
     const auto b = static_cast<unsigned char>(ch);
-    *out++ = QChar(b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : char16_t(b));
+    *out++ = QChar(char16_t(Cp1252Char(b)));
   }
   return text;
 }

@@ -95,6 +95,12 @@ LRESULT CALLBACK GroupBoxProc(HWND handle, UINT message, WPARAM wparam, LPARAM l
       return SendMessageA(GetAncestor(handle, GA_ROOT), message, wparam, lparam);
     case WM_NOTIFYFORMAT:
       return NFR_ANSI;
+    case WM_ERASEBKGND: {  // a group box holds its controls: its inside is its own to fill
+      RECT area;
+      GetClientRect(handle, &area);
+      FillRect(reinterpret_cast<HDC>(wparam), &area, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
     default:
       return DefSubclassProc(handle, message, wparam, lparam);
   }

@@ -63,7 +63,8 @@ void SetFontOfChildren(HWND parent, HFONT font) {
 }
 
 // Puts the windows of a parent's focusable children in tab order (the z-order that the dialog
-// keys follow), containers' children in their place.
+// keys follow), containers' children in their place. Below them lie the others (bevels, gauges),
+// a later one above an earlier one, so that a gauge is not clipped by the bevel around it.
 void OrderChildren(const TWinControl& parent) {
   std::vector<TControl*> children;
   for (TControl* c : parent.Controls()) {
@@ -74,6 +75,11 @@ void OrderChildren(const TWinControl& parent) {
   for (TControl* c : children) {
     SetWindowPos(HandleOf(*c), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (auto* container = dynamic_cast<TWinControl*>(c)) OrderChildren(*container);
+  }
+  const std::vector<TControl*>& all = parent.Controls();
+  for (auto c = all.rbegin(); c != all.rend(); ++c) {
+    if ((*c)->TabOrder() >= 0) continue;
+    SetWindowPos(HandleOf(**c), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
 }
 
@@ -94,6 +100,12 @@ LRESULT CALLBACK FormProc(HWND handle, UINT message, WPARAM wparam, LPARAM lpara
       return GridNotification(*reinterpret_cast<NMHDR*>(lparam));
     case WM_NOTIFYFORMAT:
       return NFR_ANSI;
+    case WM_ERASEBKGND: {
+      RECT area;
+      GetClientRect(handle, &area);
+      FillRect(reinterpret_cast<HDC>(wparam), &area, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
     case WM_CLOSE: {
       // Closing asks nothing: the window goes, and with the main window the message loop.
       ShowWindow(handle, SW_HIDE);
