@@ -42,7 +42,12 @@ void WriteOut(std::FILE* stream, const std::string& bytes) {
 
 void GenerateBatchScript(const std::string& list, const std::string& script_template,
                          IEditorLines& script, TProgressLine& progress) {
-  TListTable table;
+  // The table lives until the process ends: taking a loaded list apart row by row at the end
+  // of a run would only cost time. Kept reachable, so leak checkers see no leak.
+  static TListTable* kept = nullptr;
+  delete kept;
+  kept = new TListTable;
+  TListTable& table = *kept;
   TGaugeModel list_gauge;
   progress.Follow(list_gauge, "loading list");
   TGivenNameDialog list_dialog(list);

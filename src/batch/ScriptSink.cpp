@@ -1,6 +1,7 @@
 #include "batch/ScriptSink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -8,21 +9,37 @@ namespace vindrel {
 
 namespace {
 
+// Sums pred(p, i) over i in [0, size), in runs of at most 255 into a byte-wide sum, which the
+// compiler turns into wide compares and adds.
+template <class Pred>
+std::size_t CountWhere(const char* p, std::size_t size, Pred pred) {
+  std::size_t total = 0;
+  while (size > 0) {
+    const std::size_t run = std::min<std::size_t>(size, 255);
+    std::uint8_t sum = 0;
+    for (std::size_t i = 0; i < run; ++i) sum += static_cast<std::uint8_t>(pred(p, i));
+    total += sum;
+    p += run;
+    size -= run;
+  }
+  return total;
+}
+
 // The number of CR LF pairs in text when every CR and every LF in it belongs to one, else -1.
 long CountOnlyCrLfBreaks(const std::string& text) {
   const char* const data = text.data();
   const std::size_t size = text.size();
-  long pairs = 0;
-  for (std::size_t p = 0; p < size;) {
-    const void* cr = std::memchr(data + p, '\r', size - p);
-    if (cr == nullptr) break;
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
-    if (at + 1 >= size || data[at + 1] != '\n') return -1;
-    ++pairs;
-    p = at + 2;
-  }
-  const auto lfs = std::count(text.begin(), text.end(), '\n');
-  return lfs == pairs ? pairs : -1;
+  const std::size_t crs =
+      CountWhere(data, size, [](const char* p, std::size_t i) { return p[i] == '\r'; });
+  const std::size_t lfs =
+      CountWhere(data, size, [](const char* p, std::size_t i) { return p[i] == '\n'; });
+  if (crs != lfs) return -1;
+  if (size < 2) return crs == 0 ? 0 : -1;
+  const std::size_t pairs = CountWhere(data, size - 1, [](const char* p, std::size_t i) {
+    return (p[i] == '\r') & (p[i + 1] == '\n');
+  });
+  // As many CRs as LFs and as pairs: every one of them is in a pair.
+  return pairs == crs ? static_cast<long>(pairs) : -1;
 }
 
 }  // namespace
