@@ -1,0 +1,291 @@
+// The window on native Win32 controls, under wine on Xvfb: its definition as the system sees it,
+// every handler driven end to end through its button's BN_CLICKED with scripted dialog answers,
+// the saved files compared byte for byte, the grid of a million rows, the gauge's pixels, and the
+// real error box (MessageBoxA), shown once per failure.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/base/LineFile.h"
+#include "support/TempDir.h"
+#include "support/WinWindowUnderTest.h"
+
+namespace vindrel {
+namespace {
+
+using test::GridCell;
+using test::GridColumns;
+using test::GridHeader;
+using test::GridRows;
+using test::Handle;
+using test::WindowText;
+
+// A click as the user makes it: the button's own BN_CLICKED, through the group box to the form.
+void Click(TButton& button) {
+  SendMessageA(Handle(button), BM_CLICK, 0, 0);
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  test::TempDir dir_;
+  test::WindowUnderTest window_;
+  TForm1& form_ = window_.Form();
+  test::ScriptedDialogs dialogs_;
+  test::CapturedErrorBoxes boxes_;
+};
+
+TEST_F(WindowTest, TheWindowIsAFixedFrameCentredOnTheScreen) {
+  const HWND handle = Handle(form_);
+  EXPECT_EQ(WindowText(handle), "Vindrel");
+  RECT client{};
+  GetClientRect(handle, &client);
+  EXPECT_EQ(client.right, 593);
+  EXPECT_EQ(client.bottom, 369);
+  const LONG_PTR style = GetWindowLongPtrA(handle, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_TRUE(style & WS_MINIMIZEBOX);
+  EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+  EXPECT_FALSE(style & WS_THICKFRAME);
+  RECT outer{};
+  GetWindowRect(handle, &outer);
+  EXPECT_EQ(outer.left,
+            std::max(0L, (GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)) / 2));
+  EXPECT_EQ(outer.top,
+            std::max(0L, (GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top)) / 2));
+}
+
+TEST_F(WindowTest, ControlsAreTheNativeOnesInTheirPlaces) {
+  struct Expected {
+    TControl* control;
+    const char* window_class;
+    const char* text;
+    RECT place;  // left, top, right, bottom in the parent's client area
+  };
+  const Expected controls[] = {
+      {&form_.GroupBox1, "Button", "Lista", {8, 8, 273, 361}},
+      {&form_.Button2, "Button", "\xD6ppna listfil", {8, 16, 97, 37}},
+      {&form_.Lista, "SysListView32", "", {8, 40, 257, 345}},
+      {&form_.Gauge2, "VindrelGauge", "", {105, 17, 256, 36}},
+      {&form_.Bevel2, "VindrelBevel", "", {104, 16, 257, 37}},
+      {&form_.GroupBox2, "Button", "Skriptmall", {280, 8, 585, 121}},
+      {&form_.Button3, "Button", "\xD6ppna skriptmall", {8, 16, 97, 37}},
+      {&form_.Button5, "Button", "Spara skriptmall", {208, 16, 297, 37}},
+      {&form_.SkriptMall, "Edit", "", {8, 40, 297, 105}},
+      {&form_.GroupBox3, "Button", "Skript", {280, 128, 585, 361}},
+      {&form_.Button4, "Button", "Generera skript", {8, 16, 97, 37}},
+      {&form_.Button6, "Button", "Spara skript", {208, 16, 297, 37}},
+      {&form_.Skript, "Edit", "", {8, 40, 297, 225}},
+  };
+  for (const Expected& e : controls) {
+    SCOPED_TRACE(e.control->Name());
+    const HWND handle = Handle(*e.control);
+    EXPECT_STRCASEEQ(test::ClassOf(handle).c_str(), e.window_class);
+    EXPECT_EQ(WindowText(handle), e.text);
+    RECT place{};
+    GetWindowRect(handle, &place);
+    MapWindowPoints(nullptr, GetParent(handle), reinterpret_cast<POINT*>(&place), 2);
+    EXPECT_EQ(place.left, e.place.left);
+    EXPECT_EQ(place.top, e.place.top);
+    EXPECT_EQ(place.right, e.place.right);
+    EXPECT_EQ(place.bottom, e.place.bottom);
+  }
+  for (TMemo* memo : {&form_.SkriptMall, &form_.Skript}) {
+    const LONG_PTR style = GetWindowLongPtrA(Handle(*memo), GWL_STYLE);
+    EXPECT_TRUE(style & ES_MULTILINE);
+    EXPECT_TRUE(style & WS_VSCROLL);
+    EXPECT_TRUE(style & ES_AUTOHSCROLL);  // no wrapping
+    EXPECT_FALSE(style & WS_HSCROLL);
+  }
+  EXPECT_TRUE(GetWindowLongPtrA(Handle(form_.Lista), GWL_STYLE) & LVS_OWNERDATA);
+}
+
+TEST_F(WindowTest, TabMovesThroughTheControlsInTheirOrder) {
+  const std::vector<TControl*> expected = {&form_.Button2, &form_.Lista,      &form_.Button3,
+                                           &form_.Button5, &form_.SkriptMall, &form_.Button4,
+                                           &form_.Button6, &form_.Skript};
+  HWND at = Handle(*expected.front());
+  for (std::size_t i = 1; i <= expected.size(); ++i) {
+    at = GetNextDlgTabItem(Handle(form_), at, FALSE);
+    EXPECT_EQ(at, Handle(*expected[i % expected.size()])) << "after " << expected[i - 1]->Name();
+  }
+}
+
+// The whole road: list, template, generate, save both, each by its button, every byte checked.
+TEST_F(WindowTest, EveryHandlerEndToEnd) {
+  // Windows-1252 bytes, shown and written as they are.
+  const std::string list = dir_.Write("personal.skv",
+                                      "anna;Anna Berg;Ekonomi\r\n"
+                                      "bengt;Bengt \xC5str\xF6m;Lager\r\n"
+                                      "cecilia;Cecilia \xD6"
+                                      "berg;IT");
+  const std::string template_text = "net user [00] * /add /fullname:\"[01]\"\r\nrem [02]\r\n";
+  const std::string skt = dir_.Write("konton.skt", template_text);
+  const std::string expected_script =
+      "net user anna * /add /fullname:\"Anna Berg\"\r\nrem Ekonomi\r\n"
+      "net user bengt * /add /fullname:\"Bengt \xC5str\xF6m\"\r\nrem Lager\r\n"
+      "net user cecilia * /add /fullname:\"Cecilia \xD6"
+      "berg\"\r\nrem IT\r\n";
+
+  dialogs_.Confirm(list);
+  Click(form_.Button2);
+  EXPECT_EQ(GridColumns(form_.Lista), 3);
+  EXPECT_EQ(GridHeader(form_.Lista, 0), "00");
+  EXPECT_EQ(GridHeader(form_.Lista, 2), "02");
+  EXPECT_EQ(GridRows(form_.Lista), 3);
+  EXPECT_EQ(GridCell(form_.Lista, 1, 1), "Bengt \xC5str\xF6m");
+  EXPECT_EQ(GridCell(form_.Lista, 2, 2), "IT");
+  EXPECT_EQ(form_.Gauge2.Model().Percent(), 100);
+
+  dialogs_.Confirm(skt);
+  Click(form_.Button3);
+  EXPECT_EQ(WindowText(Handle(form_.SkriptMall)), template_text);
+
+  Click(form_.Button4);
+  EXPECT_EQ(WindowText(Handle(form_.Skript)), expected_script);
+  EXPECT_EQ(form_.Gauge1.Model().Percent(), 100);
+
+  const std::string bat = dir_.File("konton.bat");
+  dialogs_.Confirm(bat);
+  Click(form_.Button6);
+  EXPECT_EQ(test::ReadFileBytes(bat), expected_script);
+
+  const std::string saved_skt = dir_.File("kopia.skt");
+  dialogs_.Confirm(saved_skt);
+  Click(form_.Button5);
+  EXPECT_EQ(test::ReadFileBytes(saved_skt), template_text);
+
+  ASSERT_EQ(dialogs_.Requests().size(), 4u);
+  EXPECT_EQ(dialogs_.Requests()[0].title, "\xD6ppna listfil");
+  EXPECT_EQ(dialogs_.Requests()[3].file_name, "Skript.skt");
+  EXPECT_EQ(dialogs_.Unexpected(), 0);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// What the user types is what the handlers read and save.
+TEST_F(WindowTest, TypedTextIsSavedAsTyped) {
+  SetWindowTextA(Handle(form_.SkriptMall), "echo [00]\r\n\xE5\xE4\xF6");
+  const std::string saved = dir_.File("typed.skt");
+  dialogs_.Confirm(saved);
+  Click(form_.Button5);
+  EXPECT_EQ(test::ReadFileBytes(saved), "echo [00]\r\n\xE5\xE4\xF6\r\n");
+}
+
+TEST_F(WindowTest, CancellingADialogChangesNothingAndShowsNothing) {
+  SetWindowTextA(Handle(form_.SkriptMall), "keep\r\n");
+  for (TButton* button : {&form_.Button2, &form_.Button3, &form_.Button5, &form_.Button6}) {
+    dialogs_.Cancel();
+    Click(*button);
+  }
+  EXPECT_EQ(WindowText(Handle(form_.SkriptMall)), "keep\r\n");
+  EXPECT_EQ(GridRows(form_.Lista), 1);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+  EXPECT_EQ(dialogs_.Unexpected(), 0);
+}
+
+TEST_F(WindowTest, AFailureShowsOneBoxWithTheMessageAndAFullStop) {
+  dialogs_.Confirm(dir_.File("missing.skt"));
+  Click(form_.Button3);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].first, "Vindrel");
+  EXPECT_EQ(boxes_.Boxes()[0].second, "File not found.");
+
+  // A save into a folder that is not there: the system's own code 3.
+  dialogs_.Confirm(dir_.File("none\\out.bat"));
+  Click(form_.Button6);
+  ASSERT_EQ(boxes_.Boxes().size(), 2u);
+  EXPECT_EQ(boxes_.Boxes()[1].second, "Invalid filename.");
+}
+
+TEST_F(WindowTest, AMillionRowsAreListed) {
+  std::string list;
+  for (int i = 1; i <= 1000000; ++i) list += std::to_string(i) + ";x\r\n";
+  dialogs_.Confirm(dir_.Write("big.skv", list));
+  Click(form_.Button2);
+  EXPECT_EQ(GridRows(form_.Lista), 1000000);
+  EXPECT_EQ(GridCell(form_.Lista, 999999, 0), "1000000");
+  SendMessageA(Handle(form_.Lista), LVM_ENSUREVISIBLE, 999999, FALSE);
+  test::PumpMessages();
+  EXPECT_EQ(form_.Gauge2.Model().Percent(), 100);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// The gauge's own pixels: the ground, the bar, and the percentage inverted over both.
+TEST_F(WindowTest, TheGaugeShowsItsBarAndInvertedText) {
+  const HWND gauge = Handle(form_.Gauge1);
+  RECT area{};
+  GetClientRect(gauge, &area);
+  auto count = [&](COLORREF colour, int from, int to) {
+    const HDC dc = GetDC(gauge);
+    int n = 0;
+    for (int y = 0; y < area.bottom; ++y) {
+      for (int x = from; x < to; ++x) n += GetPixel(dc, x, y) == colour;
+    }
+    ReleaseDC(gauge, dc);
+    return n;
+  };
+  const COLORREF ground = GetSysColor(COLOR_WINDOW), bar = GetSysColor(COLOR_WINDOWTEXT);
+  const int half = area.right / 2, all = area.right * area.bottom;
+
+  form_.Gauge1.Model().SetMaxValue(4);
+  form_.Gauge1.Model().SetProgress(2);  // painted at once, inside the call: 50 %
+  const int left_bar = count(bar, 0, half), right_ground = count(ground, half, area.right);
+  // The left half is the bar but for the glyphs over it, the right half the ground but for them.
+  EXPECT_GT(left_bar, 0);
+  EXPECT_LT(left_bar, half * area.bottom);
+  EXPECT_GT(right_ground, 0);
+  EXPECT_LT(right_ground, (area.right - half) * area.bottom);
+  EXPECT_EQ(left_bar + count(ground, 0, half) + right_ground + count(bar, half, area.right), all);
+
+  form_.Gauge1.Model().SetProgress(0);  // 0 %: no bar, the glyphs alone in the bar's colour
+  const int text_pixels = count(bar, 0, area.right);
+  EXPECT_GT(text_pixels, 0);
+  EXPECT_LT(text_pixels, all / 4);
+  EXPECT_EQ(count(bar, 0, 3), 0);  // nothing at the left edge
+}
+
+// The real error box: MessageBoxA with the title as caption, closed here as soon as it shows.
+struct SeenBox {
+  std::string caption, text;
+  bool has_ok = false, has_cancel = false;
+};
+std::vector<SeenBox>* g_seen = nullptr;
+HHOOK g_hook = nullptr;
+
+LRESULT CALLBACK CloseMessageBoxes(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE && g_seen) {
+    const HWND box = reinterpret_cast<HWND>(wparam);
+    if (test::ClassOf(box) == "#32770") {
+      SeenBox seen{WindowText(box), WindowText(GetDlgItem(box, 0xFFFF)),
+                   GetDlgItem(box, IDOK) != nullptr, GetDlgItem(box, IDCANCEL) != nullptr};
+      g_seen->push_back(seen);
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    }
+  }
+  return CallNextHookEx(g_hook, code, wparam, lparam);
+}
+
+TEST(ErrorBoxTest, TheSystemsMessageBoxShowsOnceWithCaptionTextAndOk) {
+  test::TempDir dir;
+  test::WindowUnderTest window;
+  test::ScriptedDialogs dialogs;
+  std::vector<SeenBox> seen;
+  g_seen = &seen;
+  g_hook = SetWindowsHookExA(WH_CBT, CloseMessageBoxes, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_hook, nullptr);
+  dialogs.Confirm(dir.File("missing.skt"));
+  Click(window.Form().Button3);
+  UnhookWindowsHookEx(g_hook);
+  g_seen = nullptr;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].caption, "Vindrel");
+  EXPECT_EQ(seen[0].text, "File not found.");
+  EXPECT_TRUE(seen[0].has_ok);
+  EXPECT_FALSE(seen[0].has_cancel);
+}
+
+}  // namespace
+}  // namespace vindrel
