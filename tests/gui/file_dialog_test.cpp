@@ -156,9 +156,15 @@ class FileDialogTest : public QObject {
     TOpenDialog open("OpenDialog1");
     ConfigureAsListDialog(open);
     const std::string name = dir.File("saknad-mapp/saknad.skv");
-    ModalScript script({[&](QWidget* m) { TypeAndAccept(m, name); }});
-    QVERIFY(open.Execute());
-    QCOMPARE(B(open.FileName()), B(name));
+    // No 260-character limit: a long path the system accepts comes back whole.
+    std::string long_name = dir.Path();
+    while (long_name.size() < 400) long_name += "/en-ganska-lang-mapp";
+    long_name += "/lista.skv";
+    for (const std::string& typed : {name, long_name}) {
+      ModalScript script({[&](QWidget* m) { TypeAndAccept(m, typed); }});
+      QVERIFY(open.Execute());
+      QCOMPARE(B(open.FileName()), B(typed));
+    }
   }
 
   // A save dialog asks before it takes the name of an existing file: "No" keeps it open

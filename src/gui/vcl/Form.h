@@ -17,7 +17,7 @@ enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4 }
 // by its outer size. A derived form builds its controls in its constructor.
 class TForm : public TWinControl {
  public:
-  TForm(std::string name);
+  explicit TForm(std::string name);
   ~TForm() override;
 
   void SetCaption(const std::string& caption);
