@@ -17,10 +17,12 @@ namespace {
 class MemoImpl : public TControlImpl {
  public:
   explicit MemoImpl(PlainEditor* editor) : TControlImpl(editor), editor_(editor) {
-    QObject::connect(editor, &QsciScintilla::textChanged, [this] {
-      if (!writing_) held_ = false;  // the user changed the text: the copy is stale
+    // The user changed the text: the copy is stale.
+    changed_ = QObject::connect(editor, &QsciScintilla::textChanged, [this] {
+      if (!writing_) held_ = false;
     });
   }
+  ~MemoImpl() override { QObject::disconnect(changed_); }
 
   // The text to read, taken from the widget at the first read.
   TTextLines& Held() {
@@ -57,6 +59,7 @@ class MemoImpl : public TControlImpl {
 
  private:
   PlainEditor* editor_;
+  QMetaObject::Connection changed_;
   TTextLines lines_;
   bool held_ = false;
   bool pending_ = false;
