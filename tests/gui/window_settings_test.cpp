@@ -94,6 +94,7 @@ class WindowSettingsTest : public QObject {
     QCOMPARE(w->geometry(), geometry);
     QVERIFY(w->isVisible());
     QVERIFY(w->toolTip().isEmpty());
+    QCOMPARE(QFontInfo(w->font()).pixelSize(), 11);  // the window's font, everywhere
     if (auto* button = qobject_cast<QPushButton*>(w)) QCOMPARE(button->text(), caption);
     if (auto* box = qobject_cast<QGroupBox*>(w)) QCOMPARE(box->title(), caption);
   }
@@ -161,6 +162,23 @@ class WindowSettingsTest : public QObject {
       QVERIFY(!editor->isReadOnly());
       QCOMPARE(QFontInfo(editor->font()).pixelSize(), 11);
       QCOMPARE(memo->LineCount(), 0);
+    }
+  }
+
+  // A bevel is a lowered box: shadow along the top and left, highlight along the bottom and
+  // right; its gauge lies one pixel inside it.
+  void bevelsAreLoweredBoxes() {
+    WindowUnderTest window;
+    for (TBevel* bevel : {&window.Form().Bevel1, &window.Form().Bevel2}) {
+      QWidget* w = WidgetOf(*bevel);
+      const QImage image = w->grab().toImage();
+      const QRgb shadow = w->palette().color(QPalette::Dark).rgb();
+      const QRgb highlight = w->palette().color(QPalette::Light).rgb();
+      const int r = image.width() - 1, b = image.height() - 1;
+      for (int x = 0; x < r; ++x) QCOMPARE(image.pixel(x, 0), shadow);
+      for (int y = 0; y < b; ++y) QCOMPARE(image.pixel(0, y), shadow);
+      for (int x = 1; x <= r; ++x) QCOMPARE(image.pixel(x, b), highlight);
+      for (int y = 1; y <= b; ++y) QCOMPARE(image.pixel(r, y), highlight);
     }
   }
 
