@@ -166,10 +166,12 @@ TEST(OpenFailureTest, NoDescriptorLeftIsTooManyOpenFiles) {
     limit.rlim_cur = 32;
     setrlimit(RLIMIT_NOFILE, &limit);
     TLineFile file;
-    // One open while descriptors are left: under UndefinedBehaviorSanitizer the first check of
-    // a call through IFileSystem needs a descriptor of its own, and later ones do not.
+    // The same road once while descriptors are left, an open and a failing one: under
+    // UndefinedBehaviorSanitizer the first check of each dynamic type needs descriptors of its
+    // own, later ones do not.
     file.OpenForReading(path);
     file.FlushAndClose();
+    CodeOf([&] { file.OpenForReading(dir.File("missing.skv")); });
     while (open("/dev/null", O_RDONLY) != -1) {
     }
     _exit(CodeOf([&] { file.OpenForReading(path); }));
