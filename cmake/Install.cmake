@@ -30,7 +30,7 @@ if(TARGET vindrel)
   endif()
 endif()
 
-# cpack: a Debian package.
+# cpack: a Debian package (a zip file for the Windows build).
 set(CPACK_PACKAGE_NAME vindrel)
 set(CPACK_PACKAGE_VENDOR "Vindrel")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -40,10 +40,15 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "template (skt) with placeholders such as [03] once per list row, and saves the\n"
        "script as a .bat file. vindrel-batch does the same from the command line.")
 set(CPACK_PACKAGE_CONTACT "Vindrel maintainers <vindrel@localhost>")
-set(CPACK_GENERATOR DEB)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)  # the Windows build: the two programs in a zip file
+else()
+  set(CPACK_GENERATOR DEB)
+endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")  # the window font it looks for first
 set(CPACK_STRIP_FILES ON)
 include(CPack)
