@@ -92,7 +92,10 @@ void TScriptSink::HandOn() {
     handed_lines_ += count;
   }
   handed_any_ = true;
-  lines_.ClearLines();
+  // Empty again, with room for a whole piece, so that it does not grow step by step anew.
+  std::string room;
+  room.reserve(piece_size_ + piece_size_ / 4);
+  lines_.SetText(std::move(room));
 }
 
 }  // namespace vindrel
