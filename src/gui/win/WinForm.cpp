@@ -52,14 +52,13 @@ void CentreOnPrimaryScreen(HWND handle) {
   SetWindowPos(handle, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+BOOL CALLBACK SetFontOfWindow(HWND child, LPARAM font) {
+  SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(font), TRUE);
+  return TRUE;
+}
+
 void SetFontOfChildren(HWND parent, HFONT font) {
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM lparam) -> BOOL {
-        SendMessageA(child, WM_SETFONT, static_cast<WPARAM>(lparam), TRUE);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(font));
+  EnumChildWindows(parent, SetFontOfWindow, reinterpret_cast<LPARAM>(font));
 }
 
 // Puts the windows of a parent's focusable children in tab order (the z-order that the dialog
