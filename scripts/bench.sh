@@ -63,7 +63,8 @@ timed() {
 
 echo "== Run ($runs runs each)" >&2
 timed batch "$work/batch.bat" "$runs" "$batch" "$work/lista.skv" "$work/mall.skt" -o "$work/batch-o.bat"
-"$batch" "$work/lista.skv" "$work/mall.skt" > "$work/batch.bat"  # and once to standard output
+# To standard output, redirected to a file as awk's is: no safe save, so no fsync either.
+timed batch_stdout "$work/batch.bat" "$runs" "$batch" "$work/lista.skv" "$work/mall.skt"
 timed mawk "$work/mawk.bat" "$runs" mawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
 timed gawk "$work/gawk.bat" "$runs" gawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
 
@@ -90,7 +91,7 @@ row() {
   s=$(cut -d' ' -f1 <<<"$data" | median)
   kib=$(cut -d' ' -f2 <<<"$data" | median)
   awk -v l="$label" -v n="$count" -v s="$s" -v k="$kib" -v mb="$mb" -v note="$note" \
-    'BEGIN { printf "%-44s %4d %9.3f %9.1f %9.0f  %s\n", l, n, s, (s > 0 ? mb / s : 0), k / 1024, note }'
+    'BEGIN { printf "%-48s %4d %9.3f %9.1f %9.0f  %s\n", l, n, s, (s > 0 ? mb / s : 0), k / 1024, note }'
 }
 step() { awk -v s="$2" '$1 == s { print $2, $3 }' "$work/$1"; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v + 0 < t + 0 ? "met" : "MISSED") }'; }
@@ -107,16 +108,18 @@ echo "Vindrel benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load 
 echo "list: $lines lines x 10 fields, $list_mb MB; template: 3 lines, 11 placeholders; script: $((lines * 3)) lines, $script_mb MB"
 echo "MB/s: list MB per second for whole runs and loading, script MB per second for generating and saving"
 echo
-printf "%-44s %4s %9s %9s %9s  %s\n" "step" "runs" "median s" "MB/s" "peak MB" "check / target"
-row "vindrel-batch LIST TEMPLATE -o OUT" "$runs" "$(cat "$work/batch")" "$list_mb" \
+printf "%-48s %4s %9s %9s %9s  %s\n" "step" "runs" "median s" "MB/s" "peak MB" "check / target"
+row "vindrel-batch LIST TEMPLATE -o OUT (safe save)" "$runs" "$(cat "$work/batch")" "$list_mb" \
   "-o and stdout: $(cmp -s "$work/batch.bat" "$work/batch-o.bat" && echo same bytes || echo DIFF); <= mawk: $(awk -v b="$batch_s" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
+row "vindrel-batch LIST TEMPLATE > OUT" "$runs" "$(cat "$work/batch_stdout")" "$list_mb" \
+  "<= mawk: $(awk -v b="$(cut -d' ' -f1 "$work/batch_stdout" | median)" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
 row "mawk -F';' (same expansion)" "$runs" "$(cat "$work/mawk")" "$list_mb" "bytes vs vindrel-batch: $(same "$work/mawk.bat")"
 row "gawk -F';' (same expansion)" "$runs" "$(cat "$work/gawk")" "$list_mb" "bytes vs vindrel-batch: $(same "$work/gawk.bat")"
 row "window: load list (grid ready)" "$runs" "$(step window load)" "$list_mb" "< 1.5 s: $(verdict "$load_s" 1.5)"
 row "window: generate (script shown in editor)" "$runs" "$(step window generate)" "$script_mb" "< 3 s: $(verdict "$generate_s" 3)"
 row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")"
 awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((1536 * 1024)))" \
-  'BEGIN { printf "%-44s %4s %9s %9s %9.0f  %s\n", "window: peak memory after the three steps", "", "", "", k / 1024, "< 1.5 GB: " v }'
+  'BEGIN { printf "%-48s %4s %9s %9s %9.0f  %s\n", "window: peak memory after the three steps", "", "", "", k / 1024, "< 1.5 GB: " v }'
 row "window, 4 KiB heap pages: load list" "$window_runs_4k" "$(step window4k load)" "$list_mb" "for comparison"
 row "window, 4 KiB heap pages: generate" "$window_runs_4k" "$(step window4k generate)" "$script_mb" "for comparison"
 row "window, 4 KiB heap pages: save script" "$window_runs_4k" "$(step window4k save)" "$script_mb" "for comparison"
