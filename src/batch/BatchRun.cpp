@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "batch/ProgressLine.h"
 #include "batch/ScriptSink.h"
@@ -66,11 +67,13 @@ void GenerateBatchScript(const std::string& list, const std::string& script_temp
 void RunBatchSteps(const TBatchArguments& args, std::FILE* stream, TProgressLine& progress) {
   if (args.output.empty()) {
     // Standard output cannot take back what it got: the script is held until all went well.
-    std::string script_bytes;
-    TScriptSink script([&](std::string_view piece) { script_bytes.append(piece); });
+    // Kept as the pieces came: one string grown to the whole script would copy it over and
+    // over into ever larger fresh memory.
+    std::vector<std::string> pieces;
+    TScriptSink script([&](std::string_view piece) { pieces.emplace_back(piece); });
     GenerateBatchScript(args.list, args.script_template, script, progress);
     script.Finish();
-    WriteOut(stream, script_bytes);
+    for (const std::string& piece : pieces) WriteOut(stream, piece);
     if (std::fflush(stream) != 0) {
       throw EBatchOutputError(std::string("Cannot write to standard output: ") +
                               std::strerror(errno));
