@@ -287,5 +287,66 @@ TEST(ErrorBoxTest, TheSystemsMessageBoxShowsOnceWithCaptionTextAndOk) {
   EXPECT_FALSE(seen[0].has_cancel);
 }
 
+// The system's own file dialog (GetOpenFileNameA): answered here as soon as it shows, by typing a
+// name into its file name field and pressing OK, or by cancelling it.
+struct DialogAnswer {
+  std::string type;  // empty: cancel
+  std::string seen_title;
+};
+DialogAnswer* g_answer = nullptr;
+
+HWND g_dialog = nullptr;
+
+// Answers the dialog once it has settled, from its own modal loop.
+void CALLBACK AnswerDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  if (g_answer == nullptr || g_dialog == nullptr) return;
+  g_answer->seen_title = WindowText(g_dialog);
+  if (g_answer->type.empty()) {
+    PostMessageA(g_dialog, WM_COMMAND, IDCANCEL, 0);
+  } else {
+    constexpr int kFileNameField = 0x47C;  // cmb13, the Explorer dialog's name box
+    SetDlgItemTextA(g_dialog, kFileNameField, g_answer->type.c_str());
+    PostMessageA(g_dialog, WM_COMMAND, IDOK, 0);
+  }
+  g_dialog = nullptr;
+}
+
+LRESULT CALLBACK AnswerFileDialogs(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE && g_answer && g_dialog == nullptr) {
+    const HWND dialog = reinterpret_cast<HWND>(wparam);
+    if (test::ClassOf(dialog) == "#32770") {
+      g_dialog = dialog;
+      SetTimer(nullptr, 0, 300, AnswerDialog);
+    }
+  }
+  return CallNextHookEx(g_hook, code, wparam, lparam);
+}
+
+TEST(SystemFileDialogTest, ATypedNameIsReturnedAndACancelChangesNothing) {
+  test::TempDir dir;
+  test::WindowUnderTest window;
+  TForm1& form = window.Form();
+  std::string list = dir.Write("lista.skv", "a;b\r\n");
+  for (char& c : list) c = c == '/' ? '\\' : c;  // the dialog takes Windows' own separator
+  g_hook = SetWindowsHookExA(WH_CBT, AnswerFileDialogs, nullptr, GetCurrentThreadId());
+  ASSERT_NE(g_hook, nullptr);
+  DialogAnswer typed{list, ""};
+  g_answer = &typed;
+  Click(form.Button2);
+  DialogAnswer cancelled{"", ""};
+  g_answer = &cancelled;
+  Click(form.Button2);
+  g_answer = nullptr;
+  UnhookWindowsHookEx(g_hook);
+
+  EXPECT_EQ(typed.seen_title, "\xD6ppna listfil");
+  EXPECT_STRCASEEQ(form.OpenDialog1.FileName().c_str(), list.c_str());
+  EXPECT_EQ(GridColumns(form.Lista), 2);
+  EXPECT_EQ(GridCell(form.Lista, 0, 1), "b");
+  EXPECT_EQ(cancelled.seen_title, "\xD6ppna listfil");
+  EXPECT_STRCASEEQ(form.OpenDialog1.FileName().c_str(), list.c_str());
+}
+
 }  // namespace
 }  // namespace vindrel
