@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <ctime>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "core/base/FaultyFileSystem.h"
@@ -31,6 +32,11 @@ struct ExistsCase {
   const char* query;  // inside the folder
   bool exists;
 };
+
+// Test names and failure output show the case by its label.
+void PrintTo(const ExistsCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 std::vector<ExistsCase> ExistsCases() {
   auto files = [](std::vector<const char*> names) {

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "core/base/Errors.h"
@@ -36,6 +37,11 @@ struct OpenCase {
   int reading_code;
   int writing_code;
 };
+
+// Test names and failure output show the case by its label.
+void PrintTo(const OpenCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 std::vector<OpenCase> OpenCases() {
   return {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ struct ReadCase {
   std::string bytes;
   Lines lines;
 };
+
+// Test names and failure output show the case by its label.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 std::string LongLine(std::size_t size) {
   std::string line;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ struct WriteCase {
   std::vector<std::string> lines;
   std::string bytes;
 };
+
+// Test names and failure output show the case by its label.
+void PrintTo(const WriteCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class WriteBytesTest : public ::testing::TestWithParam<std::tuple<WriteCase, std::size_t>> {};
 
@@ -171,6 +177,10 @@ std::string StepName(const StepFault& fault) {
   static const char* const kKinds[] = {"Open",  "Read", "Write", "Sync",   "Rename",
                                        "Close", "Lock", "Stat",  "Remove", "Mode"};
   return std::string(kKinds[static_cast<int>(fault.kind)]) + "Errno" + std::to_string(fault.error);
+}
+
+void PrintTo(const StepFault& fault, std::ostream* os) {
+  *os << StepName(fault);
 }
 
 // Each step of a save is made to fail in turn: either the save fails with the step's code and
