@@ -20,6 +20,8 @@ namespace {
 
 // The most fields a list line may have: the placeholders name columns 00 to 98.
 constexpr std::int64_t kMaxFields = 99;
+// The most data rows a list shows: the rows after them are counted in an int.
+constexpr std::int64_t kMaxListRows = INT_MAX - 1;
 
 std::int64_t FieldCount(const std::string& line) {
   return 1 + static_cast<std::int64_t>(std::count(line.begin(), line.end(), ';'));
@@ -32,10 +34,14 @@ std::string ColumnLabel(int col) {
   return label;
 }
 
-// Stores the fields of line into row: field j (cut at every ';') into column j, empty ones too.
-// fields is scratch space kept across lines.
-void StoreFields(TListTable& table, int row, const std::string& line,
-                 std::vector<std::string_view>& fields) {
+// "1 field", "3 fields".
+std::string Fields(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " field" : " fields");
+}
+
+}  // namespace
+
+void SplitListLine(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   const char* field = line.data();
   const char* const end = line.data() + line.size();
@@ -46,28 +52,14 @@ void StoreFields(TListTable& table, int row, const std::string& line,
     if (stop == end) break;
     field = stop + 1;
   }
-  table.SetRowCells(row, fields);
 }
 
-// "1 field", "3 fields".
-std::string Fields(std::int64_t count) {
-  return std::to_string(count) + (count == 1 ? " field" : " fields");
-}
-
-}  // namespace
-
-void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
-  if (!dialog.Execute()) throw EAbort();
-  const std::string name = dialog.FileName();
+int ReadListFieldCount(TLineFile& file, const std::string& name) {
   if (!TLineFile::IsExistingFile(name)) {
     throw EListRefused("List file " + name + " does not exist");
   }
-
-  // One line file for all three passes; its destructor releases it when a step fails.
-  TLineFile file;
+  // The field count of the first line (an empty file gives one empty line).
   std::string line;
-
-  // Pass 1: the field count of the first line (an empty file gives one empty line).
   file.OpenForReading(name);
   file.ReadNextLine(line);
   file.FlushAndClose();
@@ -76,12 +68,12 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
     throw EListRefused("The first line of " + name + " has " + std::to_string(fields) +
                        " fields; a list line may have at most " + std::to_string(kMaxFields));
   }
-  const int cols = static_cast<int>(fields);
+  return static_cast<int>(fields);
+}
 
-  table.SetColCount(cols);
-  for (int col = 0; col < cols; ++col) table.SetCell(col, 0, ColumnLabel(col));
-
-  // Pass 2: count the lines and check every one, reading to the end even after a mismatch.
+int CountListLines(TLineFile& file, const std::string& name, int fields) {
+  // Every line is checked, reading to the end even after a mismatch.
+  std::string line;
   file.OpenForReading(name);
   std::int64_t lines = 0;
   std::int64_t mismatch_line = 0;  // the first line whose count differs, 0 for none
@@ -102,9 +94,24 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
     throw EListRefused("Line " + std::to_string(mismatch_line) + " of " + name + " has " +
                        Fields(mismatch_fields) + ", the first line has " + Fields(fields));
   }
-
   // A list longer than the counts can say is shown up to the last row they reach.
-  const int rows = static_cast<int>(std::min<std::int64_t>(lines, INT_MAX - 1));
+  return static_cast<int>(std::min<std::int64_t>(lines, kMaxListRows));
+}
+
+void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
+  if (!dialog.Execute()) throw EAbort();
+  const std::string name = dialog.FileName();
+
+  // One line file for all three passes; its destructor releases it when a step fails.
+  TLineFile file;
+
+  // Pass 1: the field count of the first line.
+  const int cols = ReadListFieldCount(file, name);
+  table.SetColCount(cols);
+  for (int col = 0; col < cols; ++col) table.SetCell(col, 0, ColumnLabel(col));
+
+  // Pass 2: count the lines and check every one.
+  const int rows = CountListLines(file, name, cols);
   table.SetRowCount(rows + 1);
   gauge.SetMaxValue(rows);
   gauge.SetProgress(0);
@@ -112,12 +119,14 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   // Pass 3: store the fields. Lines beyond those counted (the file grew meanwhile) are stored
   // too, in the rows after them.
   file.OpenForReading(name);
+  std::string line;
   std::vector<std::string_view> cut;  // the fields of the current line
   for (int row = 1; !file.AtEnd(); ++row) {
     file.ReadNextLine(line);
-    StoreFields(table, row, line, cut);
+    SplitListLine(line, cut);
+    table.SetRowCells(row, cut);
     gauge.SetProgress(row);
-    if (row == INT_MAX) break;
+    if (row == kLastListRow) break;
   }
   file.FlushAndClose();
 }

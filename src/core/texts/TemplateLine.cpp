@@ -43,20 +43,11 @@ void TTemplateLine::Parse() {
 }
 
 void TTemplateLine::ExpandInto(const TListTable& table, int row, std::string& out) const {
-  out.clear();
-  for (const Part& part : parts_) {
-    switch (part.kind) {
-      case Kind::kLiteral:
-        out.append(line_.data() + part.offset, part.length);
-        break;
-      case Kind::kCell:
-        out.append(table.GetCell(part.column, row));
-        break;
-      case Kind::kBadColumn:
-        throw EConvertError::InvalidInteger(
-            std::string_view(line_).substr(part.offset, part.length));
-    }
-  }
+  ExpandWith([&table, row](int column) { return table.GetCell(column, row); }, out);
+}
+
+void TTemplateLine::ThrowBadColumn(const Part& part) const {
+  throw EConvertError::InvalidInteger(std::string_view(line_).substr(part.offset, part.length));
 }
 
 }  // namespace vindrel
