@@ -7,29 +7,14 @@
 
 #include "batch/ProgressLine.h"
 #include "batch/ScriptSink.h"
-#include "core/base/FileDialog.h"
+#include "batch/StreamedScript.h"
 #include "core/base/LineFile.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
-#include "core/lists/ListTable.h"
-#include "core/texts/ScriptGenerator.h"
-#include "core/texts/TemplateFiles.h"
-#include "core/texts/TextLines.h"
 
 namespace vindrel {
 
 namespace {
-
-// A file dialog whose user confirms one name given beforehand.
-class TGivenNameDialog : public IFileDialog {
- public:
-  explicit TGivenNameDialog(std::string name) : name_(std::move(name)) {}
-  bool Execute() override { return true; }
-  std::string FileName() const override { return name_; }
-
- private:
-  std::string name_;
-};
 
 void WriteOut(std::FILE* stream, const std::string& bytes) {
   if (bytes.empty()) return;
@@ -43,24 +28,11 @@ void WriteOut(std::FILE* stream, const std::string& bytes) {
 
 void GenerateBatchScript(const std::string& list, const std::string& script_template,
                          IEditorLines& script, TProgressLine& progress) {
-  // The table lives until the process ends: taking a loaded list apart row by row at the end
-  // of a run would only cost time. Kept reachable, so leak checkers see no leak.
-  static TListTable* kept = nullptr;
-  delete kept;
-  kept = new TListTable;
-  TListTable& table = *kept;
   TGaugeModel list_gauge;
-  progress.Follow(list_gauge, "loading list");
-  TGivenNameDialog list_dialog(list);
-  LoadListFile(list_dialog, table, list_gauge);
-
-  TTextLines template_lines;
-  TGivenNameDialog template_dialog(script_template);
-  OpenTemplateFile(template_dialog, template_lines);
-
   TGaugeModel script_gauge;
+  progress.Follow(list_gauge, "loading list");
   progress.Follow(script_gauge, "generating script");
-  GenerateScript(template_lines, script, table, script_gauge);
+  GenerateStreamedScript(list, script_template, script, list_gauge, script_gauge);
   progress.Clear();
 }
 

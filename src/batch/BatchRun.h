@@ -17,9 +17,10 @@ class EBatchOutputError : public Exception {
 class IEditorLines;
 class TProgressLine;
 
-// The window's first three steps from a fresh start: a new list table loaded from list
-// ("Öppna listfil"), a new template editor filled from script_template ("Öppna skriptmall"), and
-// the script generated into script ("Generera skript"). Throws what the steps throw.
+// The window's first three steps from a fresh start: list loaded ("Öppna listfil"), a new template
+// editor filled from script_template ("Öppna skriptmall"), and the script generated into script
+// ("Generera skript"), streamed as GenerateStreamedScript does. Throws what the steps throw, in
+// their order.
 void GenerateBatchScript(const std::string& list, const std::string& script_template,
                          IEditorLines& script, TProgressLine& progress);
 

@@ -10,7 +10,8 @@ void TProgressLine::Follow(TGaugeModel& gauge, std::string step) {
 }
 
 void TProgressLine::Show(const std::string& step, int percent) {
-  std::fprintf(stream_, "\rvindrel-batch: %s %3d%%", step.c_str(), percent);
+  // Erased to the end: the loading and generating steps take turns on the line as rows come.
+  std::fprintf(stream_, "\rvindrel-batch: %s %3d%%\x1b[K", step.c_str(), percent);
   std::fflush(stream_);
   shown_ = true;
 }
