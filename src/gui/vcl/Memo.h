@@ -8,6 +8,8 @@
 
 namespace vindrel {
 
+class THeldText;
+
 // A multi-line plain text editor holding bytes. Operations use it through its lines
 // (IEditorLines); while an operation runs they work on a copy of the text taken once, and the
 // widget receives the result in one piece at Synchronize. Text that is valid UTF-8 shows as
@@ -34,6 +36,10 @@ class TMemo : public TControl, public IEditorLines {
   void SetFont(const std::string& name, int height);
 
   void Synchronize() override;
+
+ private:
+  // The backend's lines of the widget, set by its constructor; lives in the control's Impl.
+  THeldText* text_ = nullptr;
 };
 
 }  // namespace vindrel

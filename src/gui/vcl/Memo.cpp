@@ -1,0 +1,38 @@
+// The platform-free side of TMemo: its lines are the backend's held text of the widget.
+#include "gui/vcl/Memo.h"
+
+#include "gui/vcl/HeldText.h"
+
+namespace vindrel {
+
+TMemo::~TMemo() = default;
+
+int TMemo::LineCount() const {
+  return text_->Held().LineCount();
+}
+
+std::string TMemo::LineAt(int i) const {
+  return text_->Held().LineAt(i);
+}
+
+void TMemo::AppendLine(std::string_view s) {
+  text_->ForChange().AppendLine(s);
+}
+
+void TMemo::ClearLines() {
+  text_->ForChange().ClearLines();
+}
+
+std::string TMemo::Text() const {
+  return text_->Held().Text();
+}
+
+void TMemo::SetText(std::string_view text) {
+  text_->ForChange().SetText(std::string(text));
+}
+
+void TMemo::Synchronize() {
+  text_->Release();
+}
+
+}  // namespace vindrel
