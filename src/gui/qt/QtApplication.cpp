@@ -81,6 +81,7 @@ int TApplication::Run() {
   return 0;
 }
 
+// Texts that are valid UTF-8 show as UTF-8, anything else as Windows-1252.
 void platform::ShowErrorBox(const std::string& caption, const std::string& text) {
   QMessageBox box(QMessageBox::Critical, DisplayText(caption), DisplayText(text), QMessageBox::Ok,
                   QApplication::activeWindow());

@@ -1,6 +1,7 @@
 // The Qt side of TMemo: a PlainEditor. While an operation runs, the lines live in a copy of the
 // text, read from the widget once; the widget gets the result in one piece at Synchronize, or
-// when the event loop next gets a turn, whichever comes first.
+// when the event loop next gets a turn, whichever comes first. Text that is valid UTF-8 shows as
+// UTF-8, other text as Windows-1252; typing stores what the editor shows, in that encoding.
 #include <QFont>
 #include <QTimer>
 

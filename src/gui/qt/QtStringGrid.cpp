@@ -1,4 +1,5 @@
-// The Qt side of TStringGrid: a QTableView over a ListTableModel.
+// The Qt side of TStringGrid: a QTableView over a ListTableModel. Bytes that are valid UTF-8
+// show as UTF-8, others as Windows-1252.
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>

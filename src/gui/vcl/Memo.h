@@ -12,8 +12,8 @@ class THeldText;
 
 // A multi-line plain text editor holding bytes. Operations use it through its lines
 // (IEditorLines); while an operation runs they work on a copy of the text taken once, and the
-// widget receives the result in one piece at Synchronize. Text that is valid UTF-8 shows as
-// UTF-8, other text as Windows-1252; typing stores what the editor shows, in that encoding.
+// widget receives the result in one piece at Synchronize. The bytes pass unchanged; each backend
+// decides how they are shown and how typed text is stored.
 // Enter inserts CR LF; Tab moves the focus; a vertical scroll bar always; no wrapping.
 class TMemo : public TControl, public IEditorLines {
  public:

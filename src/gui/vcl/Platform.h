@@ -11,8 +11,8 @@ namespace vindrel::platform {
 
 std::optional<TFileDialogAnswer> RunFileDialog(const TFileDialogRequest& request);
 
-// A modal message box with the error icon and a single OK button. Texts are bytes; valid UTF-8
-// shows as UTF-8, anything else as Windows-1252.
+// A modal message box with the error icon and a single OK button. Texts are bytes, passed
+// unchanged; each backend decides how they are shown.
 void ShowErrorBox(const std::string& caption, const std::string& text);
 
 }  // namespace vindrel::platform

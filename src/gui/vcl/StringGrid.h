@@ -23,7 +23,7 @@ enum TGridOption : unsigned {
 
 // A grid of text cells over a TListTable: ColCount x RowCount cells shown, the first FixedRows
 // rows fixed at the top. Operations change the table; the grid shows the change at the next
-// Synchronize. Bytes that are valid UTF-8 show as UTF-8, others as Windows-1252.
+// Synchronize. The bytes pass unchanged; each backend decides how they are shown.
 class TStringGrid : public TControl {
  public:
   TStringGrid(TWinControl* parent, std::string name);
