@@ -3,10 +3,6 @@
 
 namespace vindrel {
 
-TControl::~TControl() {
-  if (parent_) std::erase(parent_->controls_, this);
-}
-
 void TControl::ImplDeleter::operator()(TControlImpl* impl) const {
   delete impl;
 }

@@ -1,5 +1,7 @@
 #include "gui/vcl/Control.h"
 
+#include <algorithm>
+
 #include "gui/vcl/Form.h"
 
 namespace vindrel {
@@ -7,6 +9,10 @@ namespace vindrel {
 TControl::TControl(TWinControl* parent, std::string name)
     : name_(std::move(name)), parent_(parent) {
   if (parent_) parent_->controls_.push_back(this);
+}
+
+TControl::~TControl() {
+  if (parent_) std::erase(parent_->controls_, this);
 }
 
 TForm* TControl::Form() {
@@ -21,6 +27,16 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   if (impl_) PlaceWidget();
+}
+
+std::vector<TControl*> TWinControl::TabOrderedControls() const {
+  std::vector<TControl*> children;
+  for (TControl* c : controls_) {
+    if (c->TabOrder() >= 0) children.push_back(c);
+  }
+  std::stable_sort(children.begin(), children.end(),
+                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
+  return children;
 }
 
 }  // namespace vindrel

@@ -63,6 +63,9 @@ class TControl {
 class TWinControl : public TControl {
  public:
   const std::vector<TControl*>& Controls() const { return controls_; }
+  // The children that take the focus (tab order >= 0), by tab order; equal orders keep
+  // creation order.
+  std::vector<TControl*> TabOrderedControls() const;
 
  protected:
   using TControl::TControl;

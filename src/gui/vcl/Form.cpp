@@ -1,19 +1,11 @@
 #include "gui/vcl/Form.h"
 
-#include <algorithm>
-
 namespace vindrel {
 
 namespace {
 
 void CollectTabChain(const TWinControl& parent, std::vector<TControl*>& chain) {
-  std::vector<TControl*> children;
-  for (TControl* c : parent.Controls()) {
-    if (c->TabOrder() >= 0) children.push_back(c);
-  }
-  std::stable_sort(children.begin(), children.end(),
-                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (TControl* c : children) {
+  for (TControl* c : parent.TabOrderedControls()) {
     if (auto* container = dynamic_cast<TWinControl*>(c)) {
       CollectTabChain(*container, chain);
     } else {

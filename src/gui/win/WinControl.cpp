@@ -18,10 +18,6 @@ TControlImpl::~TControlImpl() {
   DestroyWindow(handle_);
 }
 
-TControl::~TControl() {
-  if (parent_) std::erase(parent_->controls_, this);
-}
-
 void TControl::ImplDeleter::operator()(TControlImpl* impl) const {
   delete impl;
 }

@@ -65,13 +65,7 @@ void SetFontOfChildren(HWND parent, HFONT font) {
 // keys follow), containers' children in their place. Below them lie the others (bevels, gauges),
 // a later one above an earlier one, so that a gauge is not clipped by the bevel around it.
 void OrderChildren(const TWinControl& parent) {
-  std::vector<TControl*> children;
-  for (TControl* c : parent.Controls()) {
-    if (c->TabOrder() >= 0) children.push_back(c);
-  }
-  std::stable_sort(children.begin(), children.end(),
-                   [](TControl* a, TControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (TControl* c : children) {
+  for (TControl* c : parent.TabOrderedControls()) {
     SetWindowPos(HandleOf(*c), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     if (auto* container = dynamic_cast<TWinControl*>(c)) OrderChildren(*container);
   }
