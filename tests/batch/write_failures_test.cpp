@@ -66,7 +66,7 @@ TEST_P(OutputFileFault, LeavesTheOldFileAndNoOtherFile) {
   const std::string script_template = dir.Write("t.skt", "echo [00] [01]\r\nrem [00]\r\n");
   const std::string output = dir.Write("out.bat", "old\r\n");
 
-  TFaultyFileSystem faulty(PosixFileSystem());
+  TFaultyFileSystem faulty(SystemFileSystem());
   faulty.FailAt(GetParam().call, GetParam().nth, GetParam().error);
   InProcess result;
   {

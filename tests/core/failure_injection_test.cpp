@@ -105,7 +105,7 @@ std::size_t LinesBefore(const std::vector<std::string>& lines, std::size_t bytes
 
 class FailureInjection : public ::testing::TestWithParam<FaultCase> {
  protected:
-  FailureInjection() : faulty(PosixFileSystem()) {}
+  FailureInjection() : faulty(SystemFileSystem()) {}
 
   // Runs run once for n = 1, 2, ... with the n-th call of the case's kind failing, until the
   // operation no longer reaches n. run gives true when the operation failed. Gives how many runs
@@ -155,7 +155,7 @@ TEST_P(FailureInjection, LoadingAList) {
   // A clean run learns how many reads a pass takes: one for pass 1, the same for passes 2 and 3.
   int reads_per_pass = 0;
   {
-    TFaultyFileSystem counting(PosixFileSystem());
+    TFaultyFileSystem counting(SystemFileSystem());
     ScopedFileSystem scope(counting);
     TListTable table;
     TGaugeModel gauge;
@@ -171,7 +171,7 @@ TEST_P(FailureInjection, LoadingAList) {
     TListTable table;
     TGaugeModel gauge;
     {
-      ScopedFileSystem real(PosixFileSystem());
+      ScopedFileSystem real(SystemFileSystem());
       FakeFileDialog dialog(true, earlier_path);
       LoadListFile(dialog, table, gauge);
     }

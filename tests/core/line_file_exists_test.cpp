@@ -155,7 +155,7 @@ TEST(ExistsTimeTest, LastWriteTimeMustFitThePackedDate) {
 TEST(ExistsFailureTest, FailingSearchOrStatusIsFalse) {
   test::TempDir dir;
   dir.Write("a.skv", "x");
-  TFaultyFileSystem faulty(PosixFileSystem());
+  TFaultyFileSystem faulty(SystemFileSystem());
   EXPECT_TRUE(TLineFile::IsExistingFile(dir.File("*.skv"), &faulty));
   faulty.Reset();
   faulty.FailAt(FsCall::kStat, 1, EACCES);  // the folder's listing
@@ -174,7 +174,7 @@ TEST(ExistsFailureTest, FailingSearchOrStatusIsFalse) {
 TEST(ExistsFailureTest, ScopedFileSystemReplacesTheCurrentOne) {
   test::TempDir dir;
   dir.Write("a.skv", "x");
-  TFaultyFileSystem faulty(PosixFileSystem());
+  TFaultyFileSystem faulty(SystemFileSystem());
   faulty.FailFrom(FsCall::kStat, 1, EIO);
   {
     ScopedFileSystem scope(faulty);

@@ -125,7 +125,7 @@ TEST(OpenFailureTest, UnreadableFileIsAccessDenied) {
   TLineFile file;
   if (geteuid() == 0) {
     // chmod does not stop root: let the open be refused as it would be for a user.
-    TFaultyFileSystem faulty(PosixFileSystem());
+    TFaultyFileSystem faulty(SystemFileSystem());
     faulty.FailAt(FsCall::kOpen, 1, EACCES);
     TLineFile refused(&faulty);
     EXPECT_EQ(CodeOf([&] { refused.OpenForReading(path); }), io::kAccessDenied);
@@ -147,7 +147,7 @@ TEST(OpenFailureTest, SystemErrorsMapToTheirCodes) {
   const std::string existing = dir.Write("old.skv", "old\r\n");
   for (const auto& [error, code] : cases) {
     SCOPED_TRACE(error);
-    TFaultyFileSystem faulty(PosixFileSystem());
+    TFaultyFileSystem faulty(SystemFileSystem());
     faulty.FailAt(FsCall::kOpen, 1, error);
     TLineFile file(&faulty);
     EXPECT_EQ(CodeOf([&] { file.OpenForReading(existing); }), code);

@@ -138,7 +138,7 @@ class ReadFailureTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
-  TFaultyFileSystem faulty_{PosixFileSystem()};
+  TFaultyFileSystem faulty_{SystemFileSystem()};
 };
 
 TEST_F(ReadFailureTest, FailingFetchInAtEndIsAtEndsFailureAndClosesTheFile) {

@@ -198,7 +198,7 @@ TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
     test::TempDir dir;
     const std::string path = dir.Write("out.bat", old_bytes);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    TFaultyFileSystem faulty(PosixFileSystem());
+    TFaultyFileSystem faulty(SystemFileSystem());
     faulty.FailAt(fault.kind, nth, fault.error);
     TLineFile file(&faulty, 5);
     const int code = CodeOf([&] { Save(file, path, lines); });
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "old\r\n");
-  TFaultyFileSystem faulty(PosixFileSystem());
+  TFaultyFileSystem faulty(SystemFileSystem());
   TLineFile file(&faulty, 4);
   file.CreateForWriting(path);
   faulty.FailAt(FsCall::kWrite, 1, ENOSPC);
@@ -258,7 +258,7 @@ TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
 TEST(SaveFailureTest, FirstFailureWinsOverFailingCleanUp) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "old\r\n");
-  TFaultyFileSystem faulty(PosixFileSystem());
+  TFaultyFileSystem faulty(SystemFileSystem());
   faulty.FailAt(FsCall::kSync, 1, EIO);
   faulty.FailFrom(FsCall::kClose, 1, EBADF);
   TLineFile file(&faulty);

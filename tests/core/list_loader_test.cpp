@@ -287,7 +287,7 @@ class TReplacingFileSystem final : public IFileSystem {
   int SetMode(int fd, unsigned mode) override { return inner_.SetMode(fd, mode); }
 
  private:
-  IFileSystem& inner_ = PosixFileSystem();
+  IFileSystem& inner_ = SystemFileSystem();
   int from_open_;
   std::string replacement_;
   int opens_ = 0;
@@ -317,7 +317,7 @@ TEST_F(ListLoaderTest, FileChangedBeforeTheLastPassIsStoredAsRead) {
 // The file access fails at one step; what the steps before it changed stays changed.
 class ListLoaderFailureTest : public ListLoaderTest {
  protected:
-  ListLoaderFailureTest() : faulty(PosixFileSystem()) {}
+  ListLoaderFailureTest() : faulty(SystemFileSystem()) {}
 
   // Loads an earlier list of 100 lines of five fields, so that a failed load shows what it kept.
   void LoadEarlierList() {

@@ -139,7 +139,7 @@ TEST_F(TemplateFiles, AReadFailureKeepsTheLinesAppendedBeforeIt) {
   const std::string line(40000, 'x');
   FakeFileDialog dialog(true, dir_.Write("mall.skt", line + "\r\n" + line + "\r\n" + line));
   TTextLines editor("old text");
-  TFaultyFileSystem faulty(PosixFileSystem());
+  TFaultyFileSystem faulty(SystemFileSystem());
   faulty.FailAt(FsCall::kRead, 2, EACCES);
   {
     ScopedFileSystem scope(faulty);
@@ -219,7 +219,7 @@ TEST_F(TemplateFiles, AFailedSaveKeepsTheEarlierFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFileDialog dialog(true, existing);
-    TFaultyFileSystem faulty(PosixFileSystem());
+    TFaultyFileSystem faulty(SystemFileSystem());
     faulty.FailFrom(c.call, 1, c.error);
     {
       ScopedFileSystem scope(faulty);

@@ -16,7 +16,7 @@ namespace vindrel {
 // fail. A failing call does nothing, except Close, which still releases the descriptor. Reset()
 // clears counts and faults.
 //
-//   TFaultyFileSystem faulty(PosixFileSystem());
+//   TFaultyFileSystem faulty(SystemFileSystem());
 //   faulty.FailAt(FsCall::kWrite, 2, ENOSPC);
 //   TLineFile file(&faulty);  // or: ScopedFileSystem scope(faulty); TLineFile file;
 class TFaultyFileSystem final : public IFileSystem {

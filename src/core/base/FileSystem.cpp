@@ -203,13 +203,13 @@ class PosixFs final : public IFileSystem {
 #endif  // _WIN32
 
 IFileSystem*& Current() {
-  static IFileSystem* current = &PosixFileSystem();
+  static IFileSystem* current = &SystemFileSystem();
   return current;
 }
 
 }  // namespace
 
-IFileSystem& PosixFileSystem() {
+IFileSystem& SystemFileSystem() {
 #ifdef _WIN32
   return WindowsFileSystem();  // the machine's own file system there
 #else

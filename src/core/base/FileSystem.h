@@ -70,10 +70,11 @@ class IFileSystem {
   virtual int SetMode(int fd, unsigned mode) = 0;
 };
 
-// The real file system of the machine.
-IFileSystem& PosixFileSystem();
+// The real file system of the machine, through its own calls (POSIX; on Windows the Windows
+// file access).
+IFileSystem& SystemFileSystem();
 
-// The file access the process uses now: PosixFileSystem unless a ScopedFileSystem replaced it.
+// The file access the process uses now: SystemFileSystem unless a ScopedFileSystem replaced it.
 IFileSystem& CurrentFileSystem();
 
 // Makes fs the current file access for its lifetime, then restores the one before (for tests).

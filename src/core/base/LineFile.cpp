@@ -479,7 +479,7 @@ bool TLineFile::IsExistingFile(const std::string& name, IFileSystem* fs) {
     IFileSystem& chosen = fs != nullptr ? *fs : CurrentFileSystem();
 #ifdef _WIN32
     // The system's own search, wildcards and case rule; a test's file access goes the way above.
-    if (&chosen == &PosixFileSystem()) return IsExistingFileOnWindows(name);
+    if (&chosen == &SystemFileSystem()) return IsExistingFileOnWindows(name);
 #endif
     return IsExistingFileIn(chosen, name);
   } catch (...) {
