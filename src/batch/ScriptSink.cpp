@@ -73,13 +73,12 @@ void TScriptSink::Finish() {
 }
 
 void TScriptSink::HandOn() {
-  const std::string& text = lines_.Text();
-  if (text.empty()) return;
-  const long pairs = CountOnlyCrLfBreaks(text);
-  const bool ends_in_break = text.back() == '\n';
+  if (lines_.Text().empty()) return;
+  const long pairs = CountOnlyCrLfBreaks(lines_.Text());
+  const bool ends_in_break = lines_.Text().back() == '\n';
   if (pairs >= 0 && ends_in_break) {
     // Every line already ends in CR LF: the text is what the save writes.
-    piece_(text);
+    piece_(lines_.Text());
     handed_lines_ += static_cast<int>(pairs);
   } else {
     const int count = lines_.LineCount();
@@ -92,10 +91,15 @@ void TScriptSink::HandOn() {
     handed_lines_ += count;
   }
   handed_any_ = true;
-  // Empty again, with room for a whole piece, so that it does not grow step by step anew.
-  std::string room;
-  room.reserve(piece_size_ + piece_size_ / 4);
-  lines_.SetText(std::move(room));
+  // Empty again, with room for a whole piece, so that it does not grow step by step anew: the
+  // same buffer, once it has grown to a piece.
+  std::string text = lines_.TakeText();
+  if (text.capacity() < piece_size_) {
+    text = std::string();
+    text.reserve(piece_size_ + piece_size_ / 4);
+  }
+  text.clear();
+  lines_.SetText(std::move(text));
 }
 
 }  // namespace vindrel

@@ -18,6 +18,9 @@ namespace vindrel {
 // one that ends in a break does, so the pieces together are exactly the bytes that saving the
 // whole script from one editor would write. Finish hands on the rest.
 //
+// The buffer of a piece handed on is filled again with the next one: a run costs no fresh
+// memory per piece.
+//
 // Lines already handed on are gone: LineAt serves only those not yet handed on, and ClearLines
 // works only before the first piece (the generator clears the script once, at its start); both
 // throw std::logic_error otherwise.

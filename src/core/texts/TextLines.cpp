@@ -46,6 +46,14 @@ void TTextLines::SetText(std::string text) {
   indexed_ = 0;
 }
 
+std::string TTextLines::TakeText() {
+  std::string text = std::move(text_);
+  text_.clear();
+  starts_.clear();
+  indexed_ = 0;
+  return text;
+}
+
 void TTextLines::ClearLines() {
   SetText(std::string());
 }

@@ -26,6 +26,8 @@ class TTextLines : public IEditorLines {
   // Replaces the whole text (what a user's typing would leave); cut before a first NUL, which
   // an editor cannot hold.
   void SetText(std::string text);
+  // Gives the text away, buffer and all, leaving no lines.
+  std::string TakeText();
 
  private:
   // Brings starts_ up to the end of text_.
