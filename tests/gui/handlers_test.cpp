@@ -46,16 +46,6 @@ void TypeCharacter(QWidget* widget, QChar ch) {
   QApplication::sendEvent(widget, &release);
 }
 
-// The list as the loader test files write it: rows of fields joined by ';', CR LF after each.
-std::string ListFile(const std::vector<std::vector<std::string>>& rows) {
-  std::string text;
-  for (const auto& row : rows) {
-    for (std::size_t i = 0; i < row.size(); ++i) text += (i ? ";" : "") + row[i];
-    text += "\r\n";
-  }
-  return text;
-}
-
 // Every byte from 1 to 255 but those in the excluded set.
 std::string EveryByteBut(std::string_view excluded) {
   std::string bytes;

@@ -63,7 +63,12 @@ class TextEncodingTest : public QObject {
         << QByteArray("\xe2\x82\xac\xe2\x80\x93") << QByteArray("\x80\x96");
     QTest::newRow("not in the code page")
         << QByteArray("\xe2\x86\x92\xf0\x9f\x98\x80") << QByteArray("??");
-    QTest::newRow("broken sequence") << QByteArray("a\xe2\x82b") << QByteArray("a\xe2\x82b");
+    QTest::newRow("broken sequence") << QByteArray(
+                                            "a\xe2\x82"
+                                            "b")
+                                     << QByteArray(
+                                            "a\xe2\x82"
+                                            "b");
   }
 
   void utf8ToWindows1252() {
