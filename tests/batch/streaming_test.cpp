@@ -15,6 +15,7 @@
 #include "core/base/Errors.h"
 #include "core/base/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
+#include "core/base/ForwardingFileSystem.h"
 #include "core/base/LineFile.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
@@ -160,53 +161,19 @@ TEST(FailureOrderOfTheSave, AFailingExpansionComesBeforeAFailingOutputFile) {
 
 // The file access of the process, with the list's file replaced by other bytes just before its
 // third open: a list that grows or shrinks between the loader's counting and its last pass.
-class TChangingListFileSystem final : public IFileSystem {
+class TChangingListFileSystem final : public TForwardingFileSystem {
  public:
   TChangingListFileSystem(IFileSystem& inner, std::string path, std::string later)
-      : inner_(inner), path_(std::move(path)), later_(std::move(later)) {}
+      : TForwardingFileSystem(inner), path_(std::move(path)), later_(std::move(later)) {}
 
   int OpenForReading(const std::string& path, int& fd) override {
     if (path == path_ && ++opens_ == 3) {
       std::ofstream(path, std::ios::binary | std::ios::trunc) << later_;
     }
-    return inner_.OpenForReading(path, fd);
+    return inner().OpenForReading(path, fd);
   }
-  int OpenForWriting(const std::string& path, int& fd) override {
-    return inner_.OpenForWriting(path, fd);
-  }
-  int CreateUnique(const std::string& folder, const std::string& prefix, unsigned mode,
-                   std::string& path, int& fd) override {
-    return inner_.CreateUnique(folder, prefix, mode, path, fd);
-  }
-  int Read(int fd, char* buffer, std::size_t size, std::size_t& done) override {
-    return inner_.Read(fd, buffer, size, done);
-  }
-  int Write(int fd, const char* data, std::size_t size, std::size_t& done) override {
-    return inner_.Write(fd, data, size, done);
-  }
-  int Sync(int fd) override { return inner_.Sync(fd); }
-  int SyncFolder(const std::string& folder) override { return inner_.SyncFolder(folder); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return inner_.Rename(from, to);
-  }
-  int Close(int fd) override { return inner_.Close(fd); }
-  int Lock(int fd, bool exclusive) override { return inner_.Lock(fd, exclusive); }
-  int Stat(const std::string& path, struct stat& info) override { return inner_.Stat(path, info); }
-  int LinkStat(const std::string& path, struct stat& info) override {
-    return inner_.LinkStat(path, info);
-  }
-  int FileStat(int fd, struct stat& info) override { return inner_.FileStat(fd, info); }
-  int ReadLink(const std::string& path, std::string& target) override {
-    return inner_.ReadLink(path, target);
-  }
-  int ListFolder(const std::string& folder, std::vector<std::string>& names) override {
-    return inner_.ListFolder(folder, names);
-  }
-  int Remove(const std::string& path) override { return inner_.Remove(path); }
-  int SetMode(int fd, unsigned mode) override { return inner_.SetMode(fd, mode); }
 
  private:
-  IFileSystem& inner_;
   std::string path_;
   std::string later_;
   int opens_ = 0;

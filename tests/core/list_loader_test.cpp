@@ -7,6 +7,7 @@
 #include "core/base/Errors.h"
 #include "core/base/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
+#include "core/base/ForwardingFileSystem.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/lists/ListTable.h"
@@ -244,50 +245,18 @@ TEST_F(ListLoaderTest, CancelledDialogOrMissingFileChangesNothing) {
 
 // A file access on which the list file is replaced by another one from the n-th open on, as if
 // another program rewrote it between two passes.
-class TReplacingFileSystem final : public IFileSystem {
+class TReplacingFileSystem final : public TForwardingFileSystem {
  public:
   TReplacingFileSystem(int from_open, std::string replacement)
-      : from_open_(from_open), replacement_(std::move(replacement)) {}
+      : TForwardingFileSystem(SystemFileSystem()),
+        from_open_(from_open),
+        replacement_(std::move(replacement)) {}
 
   int OpenForReading(const std::string& path, int& fd) override {
-    return inner_.OpenForReading(++opens_ >= from_open_ ? replacement_ : path, fd);
+    return inner().OpenForReading(++opens_ >= from_open_ ? replacement_ : path, fd);
   }
-  int OpenForWriting(const std::string& path, int& fd) override {
-    return inner_.OpenForWriting(path, fd);
-  }
-  int CreateUnique(const std::string& folder, const std::string& prefix, unsigned mode,
-                   std::string& path, int& fd) override {
-    return inner_.CreateUnique(folder, prefix, mode, path, fd);
-  }
-  int Read(int fd, char* buffer, std::size_t size, std::size_t& done) override {
-    return inner_.Read(fd, buffer, size, done);
-  }
-  int Write(int fd, const char* data, std::size_t size, std::size_t& done) override {
-    return inner_.Write(fd, data, size, done);
-  }
-  int Sync(int fd) override { return inner_.Sync(fd); }
-  int SyncFolder(const std::string& folder) override { return inner_.SyncFolder(folder); }
-  int Rename(const std::string& from, const std::string& to) override {
-    return inner_.Rename(from, to);
-  }
-  int Close(int fd) override { return inner_.Close(fd); }
-  int Lock(int fd, bool exclusive) override { return inner_.Lock(fd, exclusive); }
-  int Stat(const std::string& path, struct stat& info) override { return inner_.Stat(path, info); }
-  int LinkStat(const std::string& path, struct stat& info) override {
-    return inner_.LinkStat(path, info);
-  }
-  int FileStat(int fd, struct stat& info) override { return inner_.FileStat(fd, info); }
-  int ReadLink(const std::string& path, std::string& target) override {
-    return inner_.ReadLink(path, target);
-  }
-  int ListFolder(const std::string& folder, std::vector<std::string>& names) override {
-    return inner_.ListFolder(folder, names);
-  }
-  int Remove(const std::string& path) override { return inner_.Remove(path); }
-  int SetMode(int fd, unsigned mode) override { return inner_.SetMode(fd, mode); }
 
  private:
-  IFileSystem& inner_ = SystemFileSystem();
   int from_open_;
   std::string replacement_;
   int opens_ = 0;
