@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct FailureCase {
   std::string output;   // the -o name
   std::string message;  // the whole of standard error
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const FailureCase kFailures[] = {
     // Where the window stops silently, the command says why.
@@ -85,6 +90,10 @@ struct UsageCase {
   const char* name;
   std::vector<std::string> args;
 };
+
+void PrintTo(const UsageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const UsageCase kUsageErrors[] = {
     {"NoNames", {}},

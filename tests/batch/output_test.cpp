@@ -2,6 +2,7 @@
 // to a file, byte for byte what the window's handlers save for the same two files.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ struct ScriptCase {
   std::string script_template;
   std::string expected;  // the script's bytes
 };
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Each case is also checked against the core's own handlers in this process.
 const ScriptCase kCases[] = {

@@ -2,6 +2,7 @@
 // editor holding the whole script writes, wherever the pieces are cut.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -27,6 +28,10 @@ struct SinkCase {
   const char* name;
   std::vector<std::string> appended;
 };
+
+void PrintTo(const SinkCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const SinkCase kCases[] = {
     {"PlainLines", {"echo a", "echo b", "", "echo c"}},

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ struct OrderCase {
   FsCall kind;                  // the list's last pass fails at its first call of this kind
   std::string script_template;  // written to t.skt unless empty (then t.skt does not exist)
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const OrderCase kOrderCases[] = {
     {"ReadFailsAndTemplateMissing", FsCall::kRead, ""},
@@ -185,6 +190,10 @@ struct ChangeCase {
   std::string later;  // as the last pass reads it
   std::string script_template;
 };
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const ChangeCase kChangeCases[] = {
     // Fields beyond the first line's count are read by the placeholders that name them; the

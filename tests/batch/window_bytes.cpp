@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <ostream>
 #include <string>
 
 #include "support/BatchProcess.h"
@@ -18,6 +19,10 @@ struct SameCase {
   std::string list;
   std::string script_template;
 };
+
+void PrintTo(const SameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const SameCase kCases[] = {
     {"Plain", "a;b\r\nc;d\r\n", "echo [00] [01]\r\ncopy [01] [00]\r\n"},

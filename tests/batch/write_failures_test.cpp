@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "batch/BatchArguments.h"
@@ -51,6 +52,10 @@ struct WriteFault {
   int nth;
   int error;
 };
+
+void PrintTo(const WriteFault& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const WriteFault kFaults[] = {
     {"FirstWrite", FsCall::kWrite, 1, ENOSPC},

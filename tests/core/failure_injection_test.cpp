@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,10 @@ struct FaultCase {
   int error;
   std::string message;
 };
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 std::string SystemCode(int error) {
   return "I/O error " + std::to_string(1000 + error);

@@ -2,6 +2,7 @@
 // column in turn would, whatever the row held before.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ struct RowCase {
   std::vector<std::string> before;  // written cell by cell first
   std::vector<std::string> cells;   // then written as one row
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const RowCase kCases[] = {
     {"FreshRow", 1, {}, {"a", "bb", "", "ccc"}},
