@@ -13,6 +13,7 @@
 
 #include "core/base/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
@@ -26,28 +27,14 @@ void MakeLink(const test::TempDir& dir, const char* target, const char* name) {
   ASSERT_EQ(symlink(target, dir.File(name).c_str()), 0);
 }
 
-struct ExistsCase {
-  const char* label;
-  std::function<void(const test::TempDir&)> layout;
-  const char* query;  // inside the folder
-  bool exists;
-};
-
-// Test names and failure output show the case by its label.
-void PrintTo(const ExistsCase& c, std::ostream* os) {
-  *os << c.label;
-}
+using test::ExistsCase;
+using test::Files;
 
 std::vector<ExistsCase> ExistsCases() {
-  auto files = [](std::vector<const char*> names) {
-    return [names](const test::TempDir& d) {
-      for (const char* name : names) d.Write(name, "x");
-    };
-  };
   return {
-      {"File", files({"a.skv"}), "a.skv", true},
-      {"Missing", files({"a.skv"}), "b.skv", false},
-      {"MissingFolder", files({}), "none/a.skv", false},
+      {"File", Files({"a.skv"}), "a.skv", true},
+      {"Missing", Files({"a.skv"}), "b.skv", false},
+      {"MissingFolder", Files({}), "none/a.skv", false},
       {"FileInASubfolder",
        [](const test::TempDir& d) {
          MakeFolder(d, "sub");
@@ -55,16 +42,16 @@ std::vector<ExistsCase> ExistsCases() {
        },
        "sub/a.skv", true},
       {"Folder", [](const test::TempDir& d) { MakeFolder(d, "a.skv"); }, "a.skv", false},
-      {"NameEndingInSlash", files({"a.skv"}), "a.skv/", false},
-      {"StarMatchesAFile", files({"list.skv", "other.txt"}), "*.skv", true},
-      {"StarMatchesNothing", files({"list.skv"}), "*.csv", false},
-      {"StarInEmptyFolder", files({}), "*", false},
-      {"QuestionMarkIsOneByte", files({"ab.skv"}), "a?.skv", true},
-      {"QuestionMarkNeedsAByte", files({"ab.skv"}), "a??.skv", false},
-      {"StarMatchesEmptyRun", files({"a.skv"}), "a*.skv", true},
-      {"CaseCounts", files({"A.SKV"}), "*.skv", false},
-      {"HiddenNamesMatch", files({".hidden.skv"}), "*.skv", true},
-      {"BracketsAreLiteral", files({"list[1].skv"}), "list[1]*", true},
+      {"NameEndingInSlash", Files({"a.skv"}), "a.skv/", false},
+      {"StarMatchesAFile", Files({"list.skv", "other.txt"}), "*.skv", true},
+      {"StarMatchesNothing", Files({"list.skv"}), "*.csv", false},
+      {"StarInEmptyFolder", Files({}), "*", false},
+      {"QuestionMarkIsOneByte", Files({"ab.skv"}), "a?.skv", true},
+      {"QuestionMarkNeedsAByte", Files({"ab.skv"}), "a??.skv", false},
+      {"StarMatchesEmptyRun", Files({"a.skv"}), "a*.skv", true},
+      {"CaseCounts", Files({"A.SKV"}), "*.skv", false},
+      {"HiddenNamesMatch", Files({".hidden.skv"}), "*.skv", true},
+      {"BracketsAreLiteral", Files({"list[1].skv"}), "list[1]*", true},
       // The first match is the least name in byte order, whatever the folder's own order.
       {"FirstMatchAFolder",
        [](const test::TempDir& d) {
@@ -109,8 +96,7 @@ TEST_P(ExistsTest, AnswersForTheFirstMatch) {
   EXPECT_EQ(TLineFile::IsExistingFile(dir.File(GetParam().query)), GetParam().exists);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ExistsTest, ::testing::ValuesIn(ExistsCases()),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Layouts, ExistsTest, ::testing::ValuesIn(ExistsCases()), test::ByLabel());
 
 // A local time, as the packed date of 1980 to 2107 sees it.
 time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {

@@ -16,32 +16,14 @@
 #include "core/base/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
 #include "support/FolderListing.h"
+#include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
 namespace {
 
-// The code of the EInOutError that step raises, 0 when it raises none.
-int CodeOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const EInOutError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
-}
-
-struct OpenCase {
-  const char* label;
-  std::function<std::string(const test::TempDir&)> make_name;
-  int reading_code;
-  int writing_code;
-};
-
-// Test names and failure output show the case by its label.
-void PrintTo(const OpenCase& c, std::ostream* os) {
-  *os << c.label;
-}
+using test::CodeOf;
+using test::OpenCase;
 
 std::vector<OpenCase> OpenCases() {
   return {
@@ -89,18 +71,10 @@ std::vector<OpenCase> OpenCases() {
 class OpenCodeTest : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenCodeTest, ReadingAndCreatingFailWithTheirCodesAndStayClosed) {
-  test::TempDir dir;
-  const std::string name = GetParam().make_name(dir);
-  TLineFile file;
-  EXPECT_EQ(CodeOf([&] { file.OpenForReading(name); }), GetParam().reading_code);
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(name); }), GetParam().writing_code);
-  EXPECT_EQ(file.IsOpen(), GetParam().writing_code == 0);
-  if (file.IsOpen()) file.FlushAndClose();
+  test::ExpectOpenCodes(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OpenCodeTest, ::testing::ValuesIn(OpenCases()),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, OpenCodeTest, ::testing::ValuesIn(OpenCases()), test::ByLabel());
 
 TEST(OpenMessageTest, CodesCarryTheirMessages) {
   test::TempDir dir;

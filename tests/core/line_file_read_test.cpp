@@ -10,12 +10,14 @@
 #include "core/base/Errors.h"
 #include "core/base/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::CodeOf;
 
 struct ReadCase {
   const char* label;
@@ -128,15 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Blocks, ReadTest,
 // Reads through a file system that fails chosen calls.
 class ReadFailureTest : public ::testing::Test {
  protected:
-  int CodeOf(const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const EInOutError& error) {
-      return error.ErrorCode();
-    }
-    return 0;
-  }
-
   test::TempDir dir_;
   TFaultyFileSystem faulty_{SystemFileSystem()};
 };

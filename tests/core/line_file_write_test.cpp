@@ -16,21 +16,14 @@
 #include "core/base/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
 #include "support/FolderListing.h"
+#include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
 namespace {
 
 using Names = std::vector<std::string>;
-
-int CodeOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const EInOutError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
-}
+using test::CodeOf;
 
 void Save(TLineFile& file, const std::string& name, const std::vector<std::string>& lines) {
   file.CreateForWriting(name);

@@ -13,21 +13,17 @@
 #include "core/base/FilePaths.h"
 #include "core/base/LineFile.h"
 #include "support/FolderListing.h"
+#include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
 namespace {
 
 using Names = std::vector<std::string>;
-
-int CodeOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const EInOutError& error) {
-    return error.ErrorCode();
-  }
-  return 0;
-}
+using test::CodeOf;
+using test::ExistsCase;
+using test::Files;
+using test::OpenCase;
 
 std::string Backslashed(std::string path) {
   for (char& c : path) {
@@ -39,13 +35,6 @@ std::string Backslashed(std::string path) {
 void MakeFolder(const test::TempDir& dir, const char* name) {
   ASSERT_TRUE(CreateDirectoryA(dir.File(name).c_str(), nullptr));
 }
-
-struct OpenCase {
-  const char* label;
-  std::function<std::string(const test::TempDir&)> make_name;
-  int reading_code;
-  int writing_code;
-};
 
 std::vector<OpenCase> OpenCases() {
   return {
@@ -65,18 +54,10 @@ std::vector<OpenCase> OpenCases() {
 class OpenCodeTest : public ::testing::TestWithParam<OpenCase> {};
 
 TEST_P(OpenCodeTest, ReadingAndCreatingFailWithTheSystemsCodes) {
-  test::TempDir dir;
-  const std::string name = GetParam().make_name(dir);
-  TLineFile file;
-  EXPECT_EQ(CodeOf([&] { file.OpenForReading(name); }), GetParam().reading_code);
-  EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(name); }), GetParam().writing_code);
-  EXPECT_EQ(file.IsOpen(), GetParam().writing_code == 0);
-  if (file.IsOpen()) file.FlushAndClose();
+  test::ExpectOpenCodes(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, OpenCodeTest, ::testing::ValuesIn(OpenCases()),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Names, OpenCodeTest, ::testing::ValuesIn(OpenCases()), test::ByLabel());
 
 TEST(OpenMessageTest, SystemCodesCarryTheirMessages) {
   test::TempDir dir;
@@ -405,32 +386,20 @@ TEST(FilePathsTest, BothSlashesAndDrivesSplitNames) {
 }
 
 // The existence test is the system's search: its wildcards, case rule and first entry.
-struct ExistsCase {
-  const char* label;
-  std::function<void(const test::TempDir&)> layout;
-  const char* query;
-  bool exists;
-};
-
 std::vector<ExistsCase> ExistsCases() {
-  auto files = [](std::vector<const char*> names) {
-    return [names](const test::TempDir& d) {
-      for (const char* name : names) d.Write(name, "x");
-    };
-  };
   return {
-      {"File", files({"a.skv"}), "a.skv", true},
-      {"Missing", files({"a.skv"}), "b.skv", false},
-      {"MissingFolder", files({}), "none\\a.skv", false},
+      {"File", Files({"a.skv"}), "a.skv", true},
+      {"Missing", Files({"a.skv"}), "b.skv", false},
+      {"MissingFolder", Files({}), "none\\a.skv", false},
       {"Folder", [](const test::TempDir& d) { MakeFolder(d, "a.skv"); }, "a.skv", false},
       {"FolderByWildcard", [](const test::TempDir& d) { MakeFolder(d, "list.skv"); }, "*.skv",
        false},
-      {"StarMatchesAFile", files({"list.skv", "other.txt"}), "*.skv", true},
-      {"StarMatchesNothing", files({"list.skv"}), "*.csv", false},
-      {"QuestionMark", files({"ab.skv"}), "a?.skv", true},
-      {"QuestionMarkNeedsAByte", files({"ab.skv"}), "a??x.skv", false},
-      {"CaseDoesNotCount", files({"A.SKV"}), "*.skv", true},
-      {"CaseDoesNotCountInFileNames", files({"Lista.skv"}), "LISTA.SKV", true},
+      {"StarMatchesAFile", Files({"list.skv", "other.txt"}), "*.skv", true},
+      {"StarMatchesNothing", Files({"list.skv"}), "*.csv", false},
+      {"QuestionMark", Files({"ab.skv"}), "a?.skv", true},
+      {"QuestionMarkNeedsAByte", Files({"ab.skv"}), "a??x.skv", false},
+      {"CaseDoesNotCount", Files({"A.SKV"}), "*.skv", true},
+      {"CaseDoesNotCountInFileNames", Files({"Lista.skv"}), "LISTA.SKV", true},
       {"FolderCaseDoesNotCount",
        [](const test::TempDir& d) {
          MakeFolder(d, "Sub");
@@ -443,7 +412,7 @@ std::vector<ExistsCase> ExistsCases() {
          d.Write("sub/a.skv", "x");
        },
        "s*\\a.skv", false},
-      {"NameEndingInBackslash", files({"a.skv"}), "a.skv\\", false},
+      {"NameEndingInBackslash", Files({"a.skv"}), "a.skv\\", false},
   };
 }
 
@@ -455,8 +424,7 @@ TEST_P(ExistsTest, AnswersForTheFirstEntryTheSearchYields) {
   EXPECT_EQ(TLineFile::IsExistingFile(Backslashed(dir.File(GetParam().query))), GetParam().exists);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ExistsTest, ::testing::ValuesIn(ExistsCases()),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Layouts, ExistsTest, ::testing::ValuesIn(ExistsCases()), test::ByLabel());
 
 // A last-write time given in local time, as the packed date of 1980 to 2107 sees it.
 FILETIME LocalFileTime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
