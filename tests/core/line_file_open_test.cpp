@@ -225,11 +225,7 @@ class OtherProgram {
   int exit_code_ = -1;
 };
 
-class ShareTest : public ::testing::Test {
- protected:
-  test::TempDir dir_;
-  const std::string path_ = dir_.Write("list.skv", "old\r\n");
-};
+using ShareTest = test::OldListFileTest;
 
 TEST_F(ShareTest, AWriterExcludesReadersAndOtherWriters) {
   OtherProgram writer(OtherProgram::Hold::kWriting, path_);

@@ -80,11 +80,7 @@ TEST(OpenMessageTest, SystemCodesCarryTheirMessages) {
 }
 
 // The share rule of two TLineFiles in this program: readers share, a writer keeps the others out.
-class ShareTest : public ::testing::Test {
- protected:
-  test::TempDir dir_;
-  const std::string path_ = dir_.Write("list.skv", "old\r\n");
-};
+using ShareTest = test::OldListFileTest;
 
 TEST_F(ShareTest, AWriterExcludesReadersAndOtherWritersWithCode32) {
   TLineFile writer;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <ostream>
 #include <string>
@@ -40,6 +42,14 @@ void PrintTo(const ExistsCase& c, std::ostream* os);
 
 // A layout of files with these names (content "x"), nothing else.
 std::function<void(const TempDir&)> Files(std::vector<const char*> names);
+
+// A fresh folder holding the file list.skv with the one line "old", for the tests of the share
+// rule between open files.
+class OldListFileTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  const std::string path_ = dir_.Write("list.skv", "old\r\n");
+};
 
 // Names parameterized tests by their case's label.
 struct ByLabel {
