@@ -19,6 +19,10 @@ jobs=${VINDREL_JOBS:-4}
 win64=$root/build-win64
 win32=$root/build-win32
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
+# Ends the prefix's wine server and waits for it, so that the next step starts on a fresh one
+# (one started without a display must not serve the window tests).
+stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; "$wineserver" -w >/dev/null 2>&1 || true; }
 export WINEPREFIX=$win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"
 
@@ -64,6 +68,7 @@ build_clean() {  # build_clean NAME DIR TOOLCHAIN
 
 echo "== 64-bit Windows build (mingw-w64 x86_64)"
 mkdir -p "$win64" "$win32"
+stop_wine
 "$wine" wineboot -i >/dev/null 2>&1 || true
 win64_built=0
 build_clean "x86_64 build" "$win64" mingw-w64-x86_64.cmake && win64_built=1
@@ -111,12 +116,13 @@ if [ $win64_built = 1 ]; then
     fail 1 "Linux vindrel-batch build"
   fi
 
+  stop_wine
   echo "== Window tests under wine64 on Xvfb"
   (cd "$win64" && xvfb-run -a -s "-screen 0 1024x768x24" \
      ctest -L window --timeout 600 --output-on-failure) >"$win64/ctest-window.log" 2>&1
   count_ctest "$win64/ctest-window.log" "window tests under wine64"
   tail -1 "$win64/ctest-window.log"
-  "$wine" wineserver -k >/dev/null 2>&1 || true
+  stop_wine
 fi
 
 echo "== 32-bit Windows build (mingw-w64 i686; built, not run)"
