@@ -1,16 +1,58 @@
-# Installation and the Debian package: cmake --install puts vindrel and vindrel-batch in bin/,
-# the desktop entry in share/applications and the icon in the hicolor theme; cpack builds a .deb
-# whose dependencies dpkg-shlibdeps reads from the installed programs.
+# Installation and the packages. On Linux, cmake --install puts vindrel and vindrel-batch in
+# bin/, their manual pages in share/man/man1, the menu entry in share/applications, the icon in
+# the hicolor theme, the AppStream metainfo in share/metainfo and the copyright file and
+# changelog in share/doc/vindrel; cpack builds a .deb whose dependencies dpkg-shlibdeps reads
+# from the installed programs. On Windows the two programs are installed side by side and cpack
+# builds a zip file of them (scripts/package.sh also builds the .msi from
+# packaging/windows/vindrel.wxs).
 include(GNUInstallDirs)
 
-install(TARGETS vindrel-batch RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(_vindrel_packaging ${PROJECT_SOURCE_DIR}/packaging)
+if(WIN32)
+  set(_vindrel_bindir .)
+else()
+  set(_vindrel_bindir ${CMAKE_INSTALL_BINDIR})
+endif()
+
+# gzip -9n, as Debian wants manual pages and changelogs: no name or time stamp inside.
+function(vindrel_gzip source output)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${source} ${output}
+    DEPENDS ${source}
+    VERBATIM
+    COMMENT "Compressing ${source}")
+endfunction()
+
+install(TARGETS vindrel-batch RUNTIME DESTINATION ${_vindrel_bindir})
+
+if(UNIX AND NOT APPLE)
+  set(_vindrel_man_pages vindrel-batch.1)
+  if(TARGET vindrel)
+    list(APPEND _vindrel_man_pages vindrel.1)
+  endif()
+  set(_vindrel_compressed)
+  foreach(_page ${_vindrel_man_pages})
+    vindrel_gzip(${_vindrel_packaging}/man/${_page} ${PROJECT_BINARY_DIR}/man/${_page}.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/man/${_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    list(APPEND _vindrel_compressed ${PROJECT_BINARY_DIR}/man/${_page}.gz)
+  endforeach()
+  vindrel_gzip(${_vindrel_packaging}/debian/changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  list(APPEND _vindrel_compressed ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+  add_custom_target(vindrel_compressed_docs ALL DEPENDS ${_vindrel_compressed})
+  install(FILES ${_vindrel_packaging}/debian/copyright ${PROJECT_BINARY_DIR}/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vindrel)
+endif()
 
 if(TARGET vindrel)
-  install(TARGETS vindrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS vindrel RUNTIME DESTINATION ${_vindrel_bindir})
 
   if(UNIX AND NOT APPLE)
-    install(FILES ${CMAKE_CURRENT_LIST_DIR}/vindrel.desktop
+    install(FILES ${_vindrel_packaging}/linux/vindrel.desktop
             DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    # The AppStream file is named by the component id it holds.
+    install(FILES ${_vindrel_packaging}/linux/vindrel.metainfo.xml
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo RENAME invalid.vindrel.vindrel.metainfo.xml)
 
     # The icon, drawn from the same picture the window shows (MAINICON), at build time.
     find_package(Qt6 REQUIRED COMPONENTS Gui)
@@ -39,14 +81,15 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "Vindrel loads a semicolon-separated list (skv) into a grid, expands a script\n"
        "template (skt) with placeholders such as [03] once per list row, and saves the\n"
        "script as a .bat file. vindrel-batch does the same from the command line.")
-set(CPACK_PACKAGE_CONTACT "Vindrel maintainers <vindrel@localhost>")
+set(CPACK_PACKAGE_CONTACT "Vindrel maintainers <maintainers@vindrel.invalid>")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)  # the Windows build: the two programs in a zip file
+  set(CPACK_PACKAGE_FILE_NAME vindrel-${PROJECT_VERSION}-windows-x86_64)
 else()
   set(CPACK_GENERATOR DEB)
 endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION devel)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")  # the window font it looks for first
