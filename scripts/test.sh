@@ -23,3 +23,6 @@ if [ -f scripts/test-windows.sh ]; then
   echo "== Windows build under wine"
   bash scripts/test-windows.sh
 fi
+
+echo "== Packages: the .deb and the Windows installer"
+bash scripts/test-packages.sh
