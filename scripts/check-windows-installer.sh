@@ -57,7 +57,7 @@ echo "== Install: msiexec /i $(basename "$msi") /qn"
 winmsi=$("$wine" winepath -w "$msi")
 "$wine" msiexec /i "$winmsi" /qn /l*v "$("$wine" winepath -w "$work/install.log")"
 check "msiexec /i exits 0" test $? -eq 0
-tail -n 3 "$work/install.log"
+tail -n 5 "$work/install.log"
 check "install log ends with success" grep -q 'Action ended .*: INSTALL\. Return value 1\.' "$work/install.log"
 dir="$WINEPREFIX/drive_c/Program Files/Vindrel"
 check "Program Files\\Vindrel holds vindrel.exe and vindrel-batch.exe" \
@@ -66,6 +66,9 @@ check "Program Files\\Vindrel holds nothing else" test "$(ls "$dir" | wc -l)" -e
 start_menu_entries() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/*' -iname 'Vindrel*.lnk'; }
 link=$(start_menu_entries | head -1)
 check "Start-menu entry Vindrel.lnk" test "$(basename "$link")" = Vindrel.lnk
+lnk_text=$(tr -d '\0' <"$link" 2>/dev/null)
+check "Vindrel.lnk starts Program Files\\Vindrel\\vindrel.exe" grep -q 'Vindrel\\vindrel\.exe' <<<"$lnk_text"
+check "Vindrel.lnk shows the installer's icon" grep -q 'VindrelIcon\.ico' <<<"$lnk_text"
 product=$(msiinfo export "$msi" Property | sed -nE 's/^ProductCode\t(\{[0-9A-F-]+\}).*/\1/p')
 arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 "$wine" reg query "$arp" >"$work/arp.txt" 2>&1

@@ -25,4 +25,4 @@ if [ -f scripts/test-windows.sh ]; then
 fi
 
 echo "== Packages: the .deb and the Windows installer"
-bash scripts/test-packages.sh
+VINDREL_JOBS="$jobs" bash scripts/test-packages.sh
