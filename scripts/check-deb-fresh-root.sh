@@ -55,6 +55,11 @@ grep -E '^([0-9]+ upgraded|Setting up vindrel)' "$root.apt.log"
 inside dpkg-query -W -f='${Package} ${Version} ${Status}\n' vindrel
 check "vindrel is installed" bash -c "chroot '$root' dpkg-query -W -f='\${Status}' vindrel | grep -q 'install ok installed'"
 inside dpkg -L vindrel >"$root.files"
+for program in vindrel vindrel-batch; do
+  missing=$(inside ldd "/usr/bin/$program" | grep 'not found')
+  [ -z "$missing" ] || echo "$missing"
+  check "$program finds every library it links (ldd)" test -z "$missing"
+done
 
 echo "== vindrel-batch"
 inside vindrel-batch --version
@@ -77,7 +82,7 @@ inside env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp/runtime sh -c \
 check "the window starts and keeps running" test $? -eq 0
 
 echo "== apt purge vindrel"
-inside apt purge -y vindrel 2>&1 | grep -E '^(The following packages will be REMOVED| vindrel|Removing|Purging)'
+inside apt purge -y vindrel 2>&1 | grep -E '^(The following packages will be REMOVED| +vindrel|Removing|Purging)'
 check "vindrel is gone from dpkg" bash -c "! chroot '$root' dpkg-query -W -f='\${Status}' vindrel 2>/dev/null | grep -q installed"
 left=()
 while read -r f; do
