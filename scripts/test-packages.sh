@@ -29,7 +29,7 @@ root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$deb" "$root"
 
-echo "== lintian"
+echo "== lintian (packages built in ${SECONDS} s)"
 lintian --fail-on error,warning "$deb" 2>&1 | grep -v 'with root privileges is not recommended'
 check "lintian: no error or warning" test "${PIPESTATUS[0]}" -eq 0
 
@@ -52,7 +52,7 @@ done
 check "man vindrel-batch: OPTIONS, EXIT STATUS, EXAMPLE" grep -qzE 'OPTIONS.*EXIT STATUS.*EXAMPLE' \
   <<<"$(MANWIDTH=80 man -l "$root/usr/share/man/man1/vindrel-batch.1.gz" 2>/dev/null)"
 
-echo "== The Windows installer under wine64"
+echo "== The Windows installer under wine64 (at ${SECONDS} s)"
 bash scripts/check-windows-installer.sh "$out/vindrel-$version-windows-x86_64.msi" \
   "$PWD/build-package/src/batch/vindrel-batch" "$PWD/build-package/msi-check" | tee "$root/msi.log"
 line=$(tail -1 "$root/msi.log")
@@ -64,5 +64,6 @@ else
   echo "FAILED: scripts/check-windows-installer.sh"
 fi
 
+echo "Package checks took ${SECONDS} s"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
