@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev clang-format valgrind
   mawk gawk hyperfine time xvfb xauth
   fonts-dejavu-core fonts-liberation2
-  lintian desktop-file-utils appstream man-db mmdebstrap
+  file lintian desktop-file-utils appstream man-db mmdebstrap
 )
 if [ "${VINDREL_WINDOWS:-0}" = 1 ]; then
   packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 msitools xdotool imagemagick)
