@@ -2,7 +2,7 @@
 # Builds the packages (scripts/package.sh) and checks them:
 #   the .deb with lintian (no error or warning), its menu entry with desktop-file-validate, its
 #   AppStream metainfo with appstreamcli (no error or warning), its manual pages with man;
-#   the .msi by installing, running and uninstalling it under wine64
+#   the zip file's content; the .msi by installing, running and uninstalling it under wine64
 #   (scripts/check-windows-installer.sh).
 # Ends with "N passed, N failed" and a non-zero status on any failure.
 # The fresh Debian 12 root check of the .deb is scripts/check-deb-fresh-root.sh (not run here).
@@ -51,6 +51,12 @@ for page in vindrel vindrel-batch; do
 done
 check "man vindrel-batch: OPTIONS, EXIT STATUS, EXAMPLE" grep -qzE 'OPTIONS.*EXIT STATUS.*EXAMPLE' \
   <<<"$(MANWIDTH=80 man -l "$root/usr/share/man/man1/vindrel-batch.1.gz" 2>/dev/null)"
+
+echo "== The Windows zip file"
+zip_name=vindrel-$version-windows-x86_64
+check "the zip file holds vindrel.exe and vindrel-batch.exe in $zip_name/" test \
+  "$(cmake -E tar tf "$out/$zip_name.zip" | sort | tr '\n' ' ')" = \
+  "$zip_name/vindrel-batch.exe $zip_name/vindrel.exe "
 
 echo "== The Windows installer under wine64 (at ${SECONDS} s)"
 bash scripts/check-windows-installer.sh "$out/vindrel-$version-windows-x86_64.msi" \
