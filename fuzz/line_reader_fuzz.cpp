@@ -15,7 +15,7 @@
 
 using vindrel::TLineFile;
 using vindrel::fuzz::SplitFileLines;
-using vindrel::fuzz::TMemoryFileSystem;
+using vindrel::TMemoryFileSystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

@@ -14,7 +14,7 @@
 
 #include "batch/BatchArguments.h"
 #include "batch/BatchRun.h"
-#include "core/base/FaultyFileSystem.h"
+#include "support/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
 #include "support/TempDir.h"
 
@@ -71,7 +71,7 @@ TEST_P(OutputFileFault, LeavesTheOldFileAndNoOtherFile) {
   const std::string script_template = dir.Write("t.skt", "echo [00] [01]\r\nrem [00]\r\n");
   const std::string output = dir.Write("out.bat", "old\r\n");
 
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   faulty.FailAt(GetParam().call, GetParam().nth, GetParam().error);
   InProcess result;
   {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
+#include "support/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
@@ -99,7 +99,7 @@ TEST(OpenFailureTest, UnreadableFileIsAccessDenied) {
   TLineFile file;
   if (geteuid() == 0) {
     // chmod does not stop root: let the open be refused as it would be for a user.
-    TFaultyFileSystem faulty(SystemFileSystem());
+    TFaultyFileSystem faulty;
     faulty.FailAt(FsCall::kOpen, 1, EACCES);
     TLineFile refused(&faulty);
     EXPECT_EQ(CodeOf([&] { refused.OpenForReading(path); }), io::kAccessDenied);
@@ -121,7 +121,7 @@ TEST(OpenFailureTest, SystemErrorsMapToTheirCodes) {
   const std::string existing = dir.Write("old.skv", "old\r\n");
   for (const auto& [error, code] : cases) {
     SCOPED_TRACE(error);
-    TFaultyFileSystem faulty(SystemFileSystem());
+    TFaultyFileSystem faulty;
     faulty.FailAt(FsCall::kOpen, 1, error);
     TLineFile file(&faulty);
     EXPECT_EQ(CodeOf([&] { file.OpenForReading(existing); }), code);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
+#include "support/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
@@ -191,7 +191,7 @@ TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
     test::TempDir dir;
     const std::string path = dir.Write("out.bat", old_bytes);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    TFaultyFileSystem faulty(SystemFileSystem());
+    TFaultyFileSystem faulty;
     faulty.FailAt(fault.kind, nth, fault.error);
     TLineFile file(&faulty, 5);
     const int code = CodeOf([&] { Save(file, path, lines); });
@@ -226,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "old\r\n");
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   TLineFile file(&faulty, 4);
   file.CreateForWriting(path);
   faulty.FailAt(FsCall::kWrite, 1, ENOSPC);
@@ -251,7 +251,7 @@ TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
 TEST(SaveFailureTest, FirstFailureWinsOverFailingCleanUp) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "old\r\n");
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   faulty.FailAt(FsCall::kSync, 1, EIO);
   faulty.FailFrom(FsCall::kClose, 1, EBADF);
   TLineFile file(&faulty);
