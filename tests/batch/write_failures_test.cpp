@@ -58,8 +58,8 @@ void PrintTo(const WriteFault& c, std::ostream* os) {
 }
 
 const WriteFault kFaults[] = {
-    {"FirstWrite", FsCall::kWrite, 1, ENOSPC},
-    {"WriteAfterSeveralPieces", FsCall::kWrite, 40, ENOSPC},
+    {"FirstWrite", FsCall::kWrite, 1, EIO},
+    {"WriteAfterSeveralPieces", FsCall::kWrite, 40, EIO},
     {"RenameAtTheEnd", FsCall::kRename, 1, EACCES},
 };
 

@@ -336,11 +336,12 @@ class SaveFailureInjection : public FailureInjection {
 constexpr FsCall kOpen = FsCall::kOpen, kRead = FsCall::kRead, kWrite = FsCall::kWrite,
                  kSync = FsCall::kSync, kRename = FsCall::kRename, kClose = FsCall::kClose;
 
+// Replacing an earlier file: a full disk beside it sends the save in place, which succeeds.
 TEST_P(SaveFailureInjection, SavingATemplateOverAnEarlierFile) {
-  WalkSave({"mall.skt", true, false, {kOpen, kWrite, kSync, kRename}});
+  WalkSave({"mall.skt", true, false, {kOpen, kSync, kRename}});
 }
 TEST_P(SaveFailureInjection, SavingAScriptOverAnEarlierFile) {
-  WalkSave({"skript.bat", true, false, {kOpen, kWrite, kSync, kRename}});
+  WalkSave({"skript.bat", true, false, {kOpen, kSync, kRename}});
 }
 TEST_P(SaveFailureInjection, SavingAScriptInPlaceOverAnEarlierFile) {
   WalkSave({"skript.bat", true, true, {kOpen, kRead, kWrite, kSync}});
@@ -394,7 +395,10 @@ TEST_P(FailureInjection, TheBatchCommand) {
     EXPECT_EQ(ReadFileBytes(output), earlier);
     return true;
   });
-  EXPECT_GT(failed, 0);
+  // Its output replaces an earlier file: a full disk beside it sends the save in place, and
+  // nothing is reported once the new file has its name.
+  const FsCall kind = GetParam().kind;
+  EXPECT_EQ(failed > 0, kind != FsCall::kWrite && kind != FsCall::kClose);
 }
 #endif
 

@@ -140,6 +140,11 @@ int TPosixSave::Begin() {
   const int error = steps_.Open(name_, O_WRONLY | O_CREAT | O_EXCL, 0666, fd);
   if (error == EEXIST) return BeginOnExisting();
   if (error == ENOENT) return ENOTDIR;  // a folder of the name is not there
+  if (error == EISDIR) {
+    // "name/": a folder's name, or a file's that is taken for one.
+    struct stat info {};
+    if (lstat(name_.c_str(), &info) == -1) return errno == ENOENT ? ENOTDIR : errno;
+  }
   if (error != 0) return error;
 
   fd_ = fd;
@@ -330,9 +335,12 @@ int TPosixSave::CommitRename() {
   const bool same = S_ISREG(now.st_mode) && now.st_nlink == 1 &&
                     steps_.LinkStat(name_, link) == 0 && !S_ISLNK(link.st_mode) &&
                     SameFile(now, link) && SameFile(now, target_);
-  if (!same || steps_.Lock(target, true) == EAGAIN ||
-      CarryMetadata(steps_, target, fd_, now) != 0) {
-    return CommitInPlace(target, readable);  // it locks (or refuses) there
+  if (same && steps_.Lock(target, true) == EAGAIN) {
+    close(target);
+    return EAGAIN;
+  }
+  if (!same || CarryMetadata(steps_, target, fd_, now) != 0) {
+    return CommitInPlace(target, readable);
   }
   error = steps_.Sync(fd_);
   if (error == 0 && temp_name_.empty()) {
@@ -397,7 +405,12 @@ int TPosixSave::CommitInPlace(int fd, bool readable) {
   if (error == EOPNOTSUPP || error == ENOSYS || error == ENODEV) error = 0;
   TSpool backup;
   if (error == 0 && readable) error = backup.Take(steps_, fd, old_size);
-  if (error == 0) error = WriteContentAt(fd, true);
+  if (error != 0) {
+    quiet.Truncate(fd, old_size);  // lets reserved room go; no byte has changed
+    close(fd);
+    return error;
+  }
+  error = WriteContentAt(fd, true);
   if (error == 0) error = steps_.Truncate(fd, new_size);
   if (error == 0) error = steps_.Sync(fd);
   if (error != 0) {
