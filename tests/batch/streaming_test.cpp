@@ -14,9 +14,7 @@
 
 #include "batch/BatchRun.h"
 #include "core/base/Errors.h"
-#include "support/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
-#include "support/ForwardingFileSystem.h"
 #include "core/base/LineFile.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
@@ -26,6 +24,8 @@
 #include "support/BatchProcess.h"
 #include "support/CorePipeline.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
 
 namespace vindrel::test {

@@ -14,8 +14,8 @@
 
 #include "batch/BatchArguments.h"
 #include "batch/BatchRun.h"
-#include "support/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
 
 namespace vindrel::test {

@@ -4,8 +4,8 @@
 // message, the table, the editors and the gauge; a saved-over file byte for byte as it was; no
 // temporary file beside it; and no file descriptor left open.
 #include <dirent.h>
-#include <unistd.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "support/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
 #include "core/base/LineFile.h"
 #include "core/lists/GaugeModel.h"
@@ -25,6 +24,7 @@
 #include "core/texts/TemplateFiles.h"
 #include "core/texts/TextLines.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/TempDir.h"
 
@@ -112,7 +112,6 @@ std::size_t LinesBefore(const std::vector<std::string>& lines, std::size_t bytes
 
 class FailureInjection : public ::testing::TestWithParam<FaultCase> {
  protected:
-
   // Runs run once for n = 1, 2, ... with the n-th call of the case's kind failing, until the
   // operation no longer reaches n. run gives true when the operation failed. Gives how many runs
   // failed.
@@ -283,8 +282,8 @@ TEST_P(FailureInjection, OpeningATemplate) {
 struct SaveCase {
   const char* name;
   bool earlier_file;
-  bool linked;                      // a second name for the earlier file, in another folder
-  std::vector<FsCall> failing;      // the kinds of step whose failure this road reports
+  bool linked;                  // a second name for the earlier file, in another folder
+  std::vector<FsCall> failing;  // the kinds of step whose failure this road reports
 };
 
 class SaveFailureInjection : public FailureInjection {
@@ -327,8 +326,8 @@ class SaveFailureInjection : public FailureInjection {
       std::remove(link.c_str());
       return !message.empty();
     });
-    const bool reported = std::find(save.failing.begin(), save.failing.end(),
-                                     GetParam().kind) != save.failing.end();
+    const bool reported =
+        std::find(save.failing.begin(), save.failing.end(), GetParam().kind) != save.failing.end();
     EXPECT_EQ(failed > 0, reported);
   }
 };

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "support/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/base/Errors.h"
-#include "support/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "support/FaultyFileSystem.h"
-#include "support/PlatformErrors.h"
 #include "core/base/LineFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/LineFileTestSupport.h"
+#include "support/PlatformErrors.h"
 #include "support/TempDir.h"
 
 namespace vindrel {

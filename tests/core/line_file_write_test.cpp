@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "support/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
@@ -165,8 +165,8 @@ TEST(SafeSaveTest, ANewFileInAMissingFolderIsInvalidFilename) {
 struct StepFault {
   FsCall kind;
   int error;
-  bool replaced_reports;   // the failure ends a save that replaces the file
-  bool in_place_reports;   // the failure ends a save in place
+  bool replaced_reports;  // the failure ends a save that replaces the file
+  bool in_place_reports;  // the failure ends a save in place
 };
 
 std::string StepName(const StepFault& fault) {
@@ -228,19 +228,19 @@ TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SaveStepFailureTest,
-    ::testing::Combine(
-        ::testing::Values(
-            StepFault{FsCall::kOpen, EACCES, true, true}, StepFault{FsCall::kRead, EIO, false, true},
-            StepFault{FsCall::kWrite, ENOSPC, false, true},
-            StepFault{FsCall::kWrite, EIO, true, true}, StepFault{FsCall::kSync, EIO, true, true},
-            StepFault{FsCall::kClose, EIO, false, false},
-            StepFault{FsCall::kRename, EXDEV, true, false},
-            StepFault{FsCall::kLock, EAGAIN, true, true},
-            StepFault{FsCall::kMode, EPERM, false, false},
-            StepFault{FsCall::kStat, EIO, true, true},
-            StepFault{FsCall::kAllocate, ENOSPC, false, true},
-            StepFault{FsCall::kTruncate, EIO, false, true}),
-        ::testing::Bool()),
+    ::testing::Combine(::testing::Values(StepFault{FsCall::kOpen, EACCES, true, true},
+                                         StepFault{FsCall::kRead, EIO, false, true},
+                                         StepFault{FsCall::kWrite, ENOSPC, false, true},
+                                         StepFault{FsCall::kWrite, EIO, true, true},
+                                         StepFault{FsCall::kSync, EIO, true, true},
+                                         StepFault{FsCall::kClose, EIO, false, false},
+                                         StepFault{FsCall::kRename, EXDEV, true, false},
+                                         StepFault{FsCall::kLock, EAGAIN, true, true},
+                                         StepFault{FsCall::kMode, EPERM, false, false},
+                                         StepFault{FsCall::kStat, EIO, true, true},
+                                         StepFault{FsCall::kAllocate, ENOSPC, false, true},
+                                         StepFault{FsCall::kTruncate, EIO, false, true}),
+                       ::testing::Bool()),
     [](const auto& info) {
       return StepName(std::get<0>(info.param)) +
              (std::get<1>(info.param) ? "_InPlace" : "_Replaced");

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "support/FaultyFileSystem.h"
-#include "support/PlatformErrors.h"
 #include "core/base/FileSystem.h"
-#include "support/ForwardingFileSystem.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/lists/ListTable.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/PlatformErrors.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
@@ -287,7 +287,6 @@ TEST_F(ListLoaderTest, FileChangedBeforeTheLastPassIsStoredAsRead) {
 // The file access fails at one step; what the steps before it changed stays changed.
 class ListLoaderFailureTest : public ListLoaderTest {
  protected:
-
   // Loads an earlier list of 100 lines of five fields, so that a failed load shows what it kept.
   void LoadEarlierList() {
     std::string bytes;

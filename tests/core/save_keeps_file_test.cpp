@@ -54,10 +54,9 @@ struct Identity {
 int InChild(const std::function<int()>& body, const Identity* identity = nullptr) {
   const pid_t child = fork();
   if (child == 0) {
-    if (identity != nullptr &&
-        (setgroups(identity->groups.size(), identity->groups.data()) != 0 ||
-         setresgid(identity->gid, identity->gid, identity->gid) != 0 ||
-         setresuid(identity->uid, identity->uid, identity->uid) != 0)) {
+    if (identity != nullptr && (setgroups(identity->groups.size(), identity->groups.data()) != 0 ||
+                                setresgid(identity->gid, identity->gid, identity->gid) != 0 ||
+                                setresuid(identity->uid, identity->uid, identity->uid) != 0)) {
       _exit(120);
     }
     int code = 121;

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "support/FaultyFileSystem.h"
-#include "support/PlatformErrors.h"
 #include "core/base/FileSystem.h"
 #include "core/texts/TextLines.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
+#include "support/PlatformErrors.h"
 #include "support/TempDir.h"
 
 namespace vindrel {

@@ -1,6 +1,5 @@
 #include "core/base/NamePattern.h"
 
-
 namespace vindrel {
 
 bool HasWildcards(std::string_view pattern) {

@@ -116,12 +116,12 @@ class TPosixSave final : public ISaveFile {
   TSteps steps_;
   std::string name_;
   Road road_ = Road::kDone;
-  int fd_ = -1;              // the new file, or the unnamed / named temporary file beside it
-  std::string temp_name_;    // the temporary file's name while it has one
-  off_t temp_size_ = 0;      // bytes written to the temporary file
-  struct stat created_ {};   // the new file this save created
-  int descriptor_ = -1;      // the descriptor the name stands for
-  struct stat target_ {};    // the target as Begin found it (lstat)
+  int fd_ = -1;                    // the new file, or the unnamed / named temporary file beside it
+  std::string temp_name_;          // the temporary file's name while it has one
+  off_t temp_size_ = 0;            // bytes written to the temporary file
+  struct stat created_ {};         // the new file this save created
+  int descriptor_ = -1;            // the descriptor the name stands for
+  struct stat target_ {};          // the target as Begin found it (lstat)
   bool create_at_commit_ = false;  // a link to a file not there yet
   std::unique_ptr<TSpool> spool_;
 };
@@ -186,12 +186,11 @@ int TPosixSave::BeginOnExisting() {
   road_ = Road::kInPlace;
   const std::string folder = FolderOf(name_);
   struct stat folder_info {};
-  const bool renameable =
-      S_ISREG(target_.st_mode) && target_.st_nlink == 1 &&
-      (geteuid() == 0 || target_.st_uid == geteuid()) &&
-      stat(folder.c_str(), &folder_info) == 0 &&
-      faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
-      !((folder_info.st_mode & S_ISVTX) != 0 && target_.st_uid != geteuid());
+  const bool renameable = S_ISREG(target_.st_mode) && target_.st_nlink == 1 &&
+                          (geteuid() == 0 || target_.st_uid == geteuid()) &&
+                          stat(folder.c_str(), &folder_info) == 0 &&
+                          faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+                          !((folder_info.st_mode & S_ISVTX) != 0 && target_.st_uid != geteuid());
   if (renameable) BeginRename();
   return 0;
 }
@@ -327,7 +326,8 @@ int TPosixSave::CommitRename() {
   if (int open_error = OpenTarget(target, readable)) return open_error;
   if (error != 0) return CommitInPlace(target, readable);
 
-  struct stat now {}, link {};
+  struct stat now {
+  }, link{};
   if (int stat_error = steps_.FileStat(target, now)) {
     close(target);
     return stat_error;
@@ -348,15 +348,15 @@ int TPosixSave::CommitRename() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     int named_fd = -1;
     std::string named;
-    error = CreateNamedTemporary(TSteps(nullptr), FolderOf(name_), BaseNameOf(name_), named,
-                                 named_fd);
+    error =
+        CreateNamedTemporary(TSteps(nullptr), FolderOf(name_), BaseNameOf(name_), named, named_fd);
     if (error == 0) {
       close(named_fd);
       unlink(named.c_str());  // a free name that stays registered for the moment of the link
       TTemporaryNames::Register(named);
       error = steps_.Fault(FsCall::kRename);
-      if (error == 0 && linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(),
-                               AT_SYMLINK_FOLLOW) == -1) {
+      if (error == 0 &&
+          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == -1) {
         error = errno;
       }
       if (error == 0) {

@@ -27,9 +27,8 @@ ssize_t WriteWithoutPipeSignal(int fd, const char* data, std::size_t size, off_t
   sigpending(&pending);
   const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
   pthread_sigmask(SIG_BLOCK, &pipe_only, &before);
-  const ssize_t wrote = Retry([&] {
-    return offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, offset);
-  });
+  const ssize_t wrote =
+      Retry([&] { return offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, offset); });
   const int error = errno;
   if (wrote == -1 && error == EPIPE && !was_pending) {
     const timespec no_wait{0, 0};
@@ -60,7 +59,8 @@ int TSteps::Open(const std::string& name, int flags, unsigned mode, int& fd) con
 
 int TSteps::OpenUnnamed(const std::string& folder, int& fd) const {
   if (int error = Fault(FsCall::kOpen)) return error;
-  const int opened = Retry([&] { return open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
+  const int opened =
+      Retry([&] { return open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600); });
   if (opened == -1) return errno;
   fd = opened;
   return 0;

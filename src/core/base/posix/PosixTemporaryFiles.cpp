@@ -130,8 +130,8 @@ void TTemporaryNames::Unregister(const std::string& name) {
 int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
                          std::string& path, int& fd) {
   static constexpr std::size_t kMaxBaseInName = 200;
-  const std::string prefix = JoinPath(folder, "." + base.substr(0, kMaxBaseInName) + kMarker +
-                                                  std::to_string(getpid()) + "-");
+  const std::string prefix = JoinPath(
+      folder, "." + base.substr(0, kMaxBaseInName) + kMarker + std::to_string(getpid()) + "-");
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = prefix + RandomSuffix();
     int opened = -1;
