@@ -298,7 +298,9 @@ class SaveFailureInjection : public FailureInjection {
     const std::string link = other.File("link");
     const int failed = WalkEveryStep([&] {
       if (save.earlier_file) dir.Write(save.name, earlier);
-      if (save.linked) EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
+      if (save.linked) {
+        EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
+      }
       const TTextLines editor(text);
       FakeFileDialog dialog(true, path);
       std::string message;
@@ -310,13 +312,17 @@ class SaveFailureInjection : public FailureInjection {
       EXPECT_EQ(editor.Text(), text);
       if (message.empty()) {
         EXPECT_EQ(ReadFileBytes(path), text);
-        if (save.linked) EXPECT_EQ(ReadFileBytes(link), text);
+        if (save.linked) {
+          EXPECT_EQ(ReadFileBytes(link), text);
+        }
         EXPECT_EQ(FolderNames(dir.Path()), Names{save.name});
       } else {
         EXPECT_EQ(message, GetParam().message);
         if (save.earlier_file) {
           EXPECT_EQ(ReadFileBytes(path), earlier);
-          if (save.linked) EXPECT_EQ(ReadFileBytes(link), earlier);
+          if (save.linked) {
+            EXPECT_EQ(ReadFileBytes(link), earlier);
+          }
           EXPECT_EQ(FolderNames(dir.Path()), Names{save.name});
         } else {
           EXPECT_EQ(FolderNames(dir.Path()), Names{});

@@ -212,14 +212,18 @@ TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
       ++failures;
       EXPECT_EQ(code, IoCodeOf(fault.error));
       EXPECT_EQ(test::ReadFileBytes(path), old_bytes);
-      if (in_place) EXPECT_EQ(test::ReadFileBytes(link), old_bytes);
+      if (in_place) {
+        EXPECT_EQ(test::ReadFileBytes(link), old_bytes);
+      }
       // The same name can be saved at once: the failed save holds nothing.
       faulty.Reset();
       Save(file, path, {"again"});
       EXPECT_EQ(test::ReadFileBytes(path), "again\r\n");
     } else {
       EXPECT_EQ(test::ReadFileBytes(path), new_bytes);
-      if (in_place) EXPECT_EQ(test::ReadFileBytes(link), new_bytes);
+      if (in_place) {
+        EXPECT_EQ(test::ReadFileBytes(link), new_bytes);
+      }
     }
     if (calls < nth) break;  // the save made fewer calls of the kind: every one was tried
   }
