@@ -199,7 +199,9 @@ TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
     const std::string path = dir.Write("out.bat", old_bytes);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     const std::string link = other.File("link.bat");
-    if (in_place) ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    if (in_place) {
+      ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    }
     TFaultyFileSystem faulty;
     faulty.FailAt(fault.kind, nth, fault.error);
     TLineFile file(&faulty, 5);
