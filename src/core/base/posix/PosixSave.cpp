@@ -343,8 +343,14 @@ int TPosixSave::CommitRename() {
     return CommitInPlace(target, readable);
   }
   error = steps_.Sync(fd_);
+  if (error != 0 && !IsOutOfRoom(error)) {
+    close(target);
+    return error;
+  }
   if (error == 0 && temp_name_.empty()) {
-    // The unnamed file gets a name beside the target, then the target's name.
+    // The unnamed file gets a free name beside the target (registered from before the link
+    // until after the rename), then the target's name. Where it cannot be linked (no /proc, a
+    // file system that refuses), the same content goes in place.
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
     int named_fd = -1;
     std::string named;
@@ -352,8 +358,7 @@ int TPosixSave::CommitRename() {
         CreateNamedTemporary(TSteps(nullptr), FolderOf(name_), BaseNameOf(name_), named, named_fd);
     if (error == 0) {
       close(named_fd);
-      unlink(named.c_str());  // a free name that stays registered for the moment of the link
-      TTemporaryNames::Register(named);
+      unlink(named.c_str());
       error = steps_.Fault(FsCall::kRename);
       if (error == 0 &&
           linkat(AT_FDCWD, self.c_str(), AT_FDCWD, named.c_str(), AT_SYMLINK_FOLLOW) == -1) {
@@ -365,6 +370,7 @@ int TPosixSave::CommitRename() {
         TTemporaryNames::Unregister(named);
       }
     }
+    if (error != 0 && !IsOutOfRoom(error)) return CommitInPlace(target, readable);
   }
   if (error == 0) {
     error = steps_.Fault(FsCall::kRename);
