@@ -310,7 +310,7 @@ TEST(SafeSaveTest, OldFileStaysUntilTheEndAndAnAbandonedSaveLeavesNoTrace) {
     file.CreateForWriting(path);
     file.WriteNextLine("new line longer than a block");
     EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
-    EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);
+    EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);  // the new content waits beside it
   }
   EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
   EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
@@ -325,6 +325,36 @@ TEST(SafeSaveTest, OldFileStaysUntilTheEndAndAnAbandonedSaveLeavesNoTrace) {
   file.CreateForWriting(path);  // no line at all empties the file
   file.FlushAndClose();
   EXPECT_EQ(test::ReadFileBytes(path), "");
+}
+
+// The file stays the file it was in all but content: the replacement keeps its attributes, and
+// a new file keeps the attributes a new file gets.
+TEST(SafeSaveTest, AttributesOfTheTargetSurvive) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.WriteNextLine("new");
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+}
+
+// What the save of a process that no longer runs left beside its target goes with the next
+// save into that folder; what a running one holds stays.
+TEST(SafeSaveTest, FilesLeftBesideATargetByAProcessGoneAreRemoved) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  dir.Write(".out.bat.vindrel-4000000000-abcdef", "left");
+  const std::string running =
+      ".out.bat.vindrel-" + std::to_string(GetCurrentProcessId()) + "-ghijkl";
+  dir.Write(running, "ours");
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.FlushAndClose();
+  EXPECT_EQ(test::FolderNames(dir.Path()), (Names{running, "out.bat"}));
 }
 
 TEST(SafeSaveTest, ReadOnlyTargetIsFileAccessDenied) {

@@ -13,11 +13,11 @@
 #include <mutex>
 
 #include "core/base/FilePaths.h"
+#include "core/base/TemporaryNames.h"
 
 namespace vindrel::posix {
 namespace {
 
-constexpr char kMarker[] = ".vindrel-";
 constexpr int kSlots = 16;
 constexpr std::size_t kSlotSize = 4096;
 
@@ -85,18 +85,6 @@ std::string RandomSuffix() {
   return suffix;
 }
 
-// The process id in a temporary file's name, or 0 when the name is none of ours.
-pid_t OwnerOf(const char* name) {
-  if (name[0] != '.') return 0;
-  const char* marker = std::strstr(name, kMarker);
-  if (marker == nullptr) return 0;
-  const char* digits = marker + sizeof kMarker - 1;
-  char* end = nullptr;
-  const long pid = std::strtol(digits, &end, 10);
-  if (end == digits || *end != '-' || std::strlen(end + 1) != 6 || pid <= 0) return 0;
-  return static_cast<pid_t>(pid);
-}
-
 constexpr std::size_t kSpoolInMemory = 16 * 1024 * 1024;
 
 }  // namespace
@@ -129,9 +117,8 @@ void TTemporaryNames::Unregister(const std::string& name) {
 
 int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
                          std::string& path, int& fd) {
-  static constexpr std::size_t kMaxBaseInName = 200;
-  const std::string prefix = JoinPath(
-      folder, "." + base.substr(0, kMaxBaseInName) + kMarker + std::to_string(getpid()) + "-");
+  const std::string prefix =
+      JoinPath(folder, TemporaryNamePrefix(base, static_cast<unsigned long>(getpid())));
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate = prefix + RandomSuffix();
     int opened = -1;
@@ -153,8 +140,8 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = readdir(dir)) {
-    const pid_t owner = OwnerOf(entry->d_name);
-    if (owner == 0 || owner == getpid()) continue;
+    const auto owner = static_cast<pid_t>(TemporaryNameOwner(entry->d_name));
+    if (owner <= 0 || owner == getpid()) continue;
     if (kill(owner, 0) == -1 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);

@@ -24,6 +24,7 @@
 
 #include "core/base/FilePaths.h"
 #include "core/base/FileSystem.h"
+#include "core/base/TemporaryNames.h"
 
 namespace vindrel {
 namespace {
@@ -103,6 +104,30 @@ std::string UniqueSuffix(unsigned attempt) {
   return suffix;
 }
 
+// Whether a process of that id runs (a process not there cannot be opened).
+bool IsRunning(DWORD process_id) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
+  if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
+// Removes the files beside targets in folder that processes no longer running left behind.
+void RemoveStaleFilesBeside(const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA(JoinPath(folder, ".*.vindrel-*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const unsigned long owner = TemporaryNameOwner(found.cFileName);
+    if (owner != 0 && owner != GetCurrentProcessId() && !IsRunning(owner)) {
+      DeleteFileA(JoinPath(folder, found.cFileName).c_str());
+    }
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
 class TWindowsReadableFile final : public IReadableFile {
  public:
   TWindowsReadableFile(const TPlan& plan, HANDLE handle) : plan_(plan), handle_(handle) {}
@@ -142,6 +167,7 @@ class TWindowsSave final : public ISaveFile {
   HANDLE file_ = INVALID_HANDLE_VALUE;  // the new file, or the file beside the target
   std::string beside_;                  // the file beside the target
   std::string content_;                 // the new content, where it has no file beside
+  bool device_ = false;                 // the name is a device's, opened as a new file
 };
 
 int TWindowsSave::Begin() {
@@ -150,6 +176,7 @@ int TWindowsSave::Begin() {
   if (error == 0) {
     file_ = handle;
     road_ = Road::kNewFile;
+    device_ = GetFileType(handle) != FILE_TYPE_DISK;  // a device name such as NUL or CON
     return 0;
   }
   if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return error;
@@ -162,8 +189,9 @@ int TWindowsSave::Begin() {
   }
   road_ = Road::kInMemory;
   static constexpr std::size_t kMaxBaseInName = 200;
+  RemoveStaleFilesBeside(FolderOf(name_));
   const std::string prefix =
-      JoinPath(FolderOf(name_), "." + BaseNameOf(name_).substr(0, kMaxBaseInName) + ".vindrel-");
+      JoinPath(FolderOf(name_), TemporaryNamePrefix(BaseNameOf(name_), GetCurrentProcessId()));
   for (unsigned attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = prefix + UniqueSuffix(attempt);
     const int made = Open(plan_, candidate, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle);
@@ -195,7 +223,7 @@ int TWindowsSave::Write(const char* data, std::size_t size) {
 int TWindowsSave::Commit() {
   int error = ERROR_INVALID_HANDLE;
   if (road_ == Road::kNewFile) {
-    error = Sync(plan_, file_);
+    error = device_ ? 0 : Sync(plan_, file_);
     if (error == 0) {
       const int fault = plan_.Fault(FsCall::kClose);
       const BOOL closed = CloseHandle(file_);
@@ -303,7 +331,7 @@ int TWindowsSave::CommitInPlace(HANDLE target) {
 void TWindowsSave::Abandon() noexcept {
   if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
   file_ = INVALID_HANDLE_VALUE;
-  if (road_ == Road::kNewFile) DeleteFileA(name_.c_str());
+  if (road_ == Road::kNewFile && !device_) DeleteFileA(name_.c_str());
   if (!beside_.empty()) DeleteFileA(beside_.c_str());
   beside_.clear();
   std::string().swap(content_);
