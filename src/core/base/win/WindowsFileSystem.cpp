@@ -188,7 +188,6 @@ int TWindowsSave::Begin() {
     return ERROR_ACCESS_DENIED;
   }
   road_ = Road::kInMemory;
-  static constexpr std::size_t kMaxBaseInName = 200;
   RemoveStaleFilesBeside(FolderOf(name_));
   const std::string prefix =
       JoinPath(FolderOf(name_), TemporaryNamePrefix(BaseNameOf(name_), GetCurrentProcessId()));
