@@ -259,6 +259,13 @@ int TWindowsSave::CommitExisting() {
   CloseHandle(file_);
   file_ = INVALID_HANDLE_VALUE;
   CloseHandle(target);  // the replacement needs the file let go
+  // ReplaceFileA carries the attributes over; where it is stood in for (wine), so do we.
+  const DWORD attributes = GetFileAttributesA(name_.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    SetFileAttributesA(beside_.c_str(),
+                       attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED));
+  }
   if (int error = plan_.Fault(FsCall::kRename)) return error;
   if (ReplaceFileA(name_.c_str(), beside_.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                    nullptr, nullptr)) {
