@@ -357,6 +357,15 @@ TEST(SafeSaveTest, FilesLeftBesideATargetByAProcessGoneAreRemoved) {
   EXPECT_EQ(test::FolderNames(dir.Path()), (Names{running, "out.bat"}));
 }
 
+// A device is written as the stream it is, never replaced.
+TEST(SafeSaveTest, ADeviceIsWrittenAsAStream) {
+  TLineFile file;
+  file.CreateForWriting("NUL");
+  file.WriteNextLine("nothing");
+  file.FlushAndClose();
+  EXPECT_FALSE(file.IsOpen());
+}
+
 TEST(SafeSaveTest, ReadOnlyTargetIsFileAccessDenied) {
   test::TempDir dir;
   const std::string path = dir.Write("ro.bat", "old\r\n");
