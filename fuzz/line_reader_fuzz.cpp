@@ -14,8 +14,8 @@
 #include "support/ReferenceLines.h"
 
 using vindrel::TLineFile;
+using vindrel::TMemoryFileSystem;
 using vindrel::fuzz::SplitFileLines;
-using vindrel::fuzz::TMemoryFileSystem;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

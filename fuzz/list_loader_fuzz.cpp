@@ -13,13 +13,13 @@
 #include <string>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/FileDialog.h"
 #include "core/base/FileSystem.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/lists/ListTable.h"
 #include "support/Check.h"
+#include "support/FaultyFileSystem.h"
 #include "support/MemoryFileSystem.h"
 #include "support/ReferenceLoader.h"
 
@@ -94,10 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int fault = data[2];
   const std::string bytes(reinterpret_cast<const char*>(data) + 3, size - 3);
 
-  TMemoryFileSystem memory;
+  TFaultPlan faulty;
+  TMemoryFileSystem memory(&faulty);
   memory.SetReadLimit(read_limit);
-  TFaultyFileSystem faulty(memory);
-  ScopedFileSystem scope(faulty);
+  ScopedFileSystem scope(memory);
   TListTable table;
   TGaugeModel gauge;
   TReferenceTable expected;
@@ -121,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   memory.Put("/lists/list.skv", bytes);
   faulty.Reset();
   if (fault != 0) {
-    static constexpr FsCall kKinds[] = {FsCall::kOpen, FsCall::kRead, FsCall::kClose};
-    faulty.FailAt(kKinds[fault % 3], fault / 3 + 1, EIO);
+    static constexpr FsCall kKinds[] = {FsCall::kOpen, FsCall::kRead};
+    faulty.FailAt(kKinds[fault % 2], fault / 2 + 1, EIO);
   }
   const Outcome outcome = Load("/lists/list.skv", table, gauge, message);
   FUZZ_CHECK(memory.OpenCount() == 0);

@@ -14,9 +14,7 @@
 
 #include "batch/BatchRun.h"
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
-#include "core/base/ForwardingFileSystem.h"
 #include "core/base/LineFile.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
@@ -26,6 +24,8 @@
 #include "support/BatchProcess.h"
 #include "support/CorePipeline.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TempDir.h"
 
 namespace vindrel::test {
@@ -61,7 +61,7 @@ InProcessResult RunInProcess(const std::string& list, const std::string& script_
 
 // How many calls of kind fn makes (its failures swallowed).
 int CallsOf(FsCall kind, const std::function<void()>& fn) {
-  TFaultyFileSystem counting(CurrentFileSystem());
+  TFaultyFileSystem counting;
   ScopedFileSystem scope(counting);
   try {
     fn();
@@ -92,8 +92,6 @@ const OrderCase kOrderCases[] = {
     {"ReadFailsAndTemplateMissing", FsCall::kRead, ""},
     {"ReadFailsAndPlaceholderBad", FsCall::kRead, "echo [5]\r\n"},
     {"ReadFailsAndColumnNegative", FsCall::kRead, "echo [-1]\r\n"},
-    {"CloseFailsAndTemplateMissing", FsCall::kClose, ""},
-    {"CloseFailsAndPlaceholderBad", FsCall::kClose, "echo [5]\r\n"},
 };
 
 class FailureOrder : public ::testing::TestWithParam<OrderCase> {};
@@ -119,7 +117,7 @@ TEST_P(FailureOrder, TheListsLastPassFailsFirst) {
   });
 
   // What the window's list load says when its last pass fails so.
-  TFaultyFileSystem faulty(CurrentFileSystem());
+  TFaultyFileSystem faulty;
   std::string list_message;
   {
     ScopedFileSystem scope(faulty);
@@ -171,11 +169,11 @@ class TChangingListFileSystem final : public TForwardingFileSystem {
   TChangingListFileSystem(IFileSystem& inner, std::string path, std::string later)
       : TForwardingFileSystem(inner), path_(std::move(path)), later_(std::move(later)) {}
 
-  int OpenForReading(const std::string& path, int& fd) override {
+  int OpenForReading(const std::string& path, std::unique_ptr<IReadableFile>& file) override {
     if (path == path_ && ++opens_ == 3) {
       std::ofstream(path, std::ios::binary | std::ios::trunc) << later_;
     }
-    return inner().OpenForReading(path, fd);
+    return inner().OpenForReading(path, file);
   }
 
  private:

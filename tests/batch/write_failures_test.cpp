@@ -14,8 +14,8 @@
 
 #include "batch/BatchArguments.h"
 #include "batch/BatchRun.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
+#include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
 
 namespace vindrel::test {
@@ -58,9 +58,9 @@ void PrintTo(const WriteFault& c, std::ostream* os) {
 }
 
 const WriteFault kFaults[] = {
-    {"FirstWrite", FsCall::kWrite, 1, ENOSPC},
-    {"WriteAfterSeveralPieces", FsCall::kWrite, 40, ENOSPC},
-    {"RenameAtTheEnd", FsCall::kRename, 1, EACCES},
+    {"FirstWrite", FsCall::kWrite, 1, EIO},
+    {"WriteAfterSeveralPieces", FsCall::kWrite, 40, EIO},
+    {"RenameAtTheEnd", FsCall::kRename, 2, EACCES},  // the first gives the new file a name
 };
 
 class OutputFileFault : public ::testing::TestWithParam<WriteFault> {};
@@ -71,7 +71,7 @@ TEST_P(OutputFileFault, LeavesTheOldFileAndNoOtherFile) {
   const std::string script_template = dir.Write("t.skt", "echo [00] [01]\r\nrem [00]\r\n");
   const std::string output = dir.Write("out.bat", "old\r\n");
 
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   faulty.FailAt(GetParam().call, GetParam().nth, GetParam().error);
   InProcess result;
   {

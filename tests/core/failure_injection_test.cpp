@@ -5,7 +5,9 @@
 // temporary file beside it; and no file descriptor left open.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
 #include "core/base/LineFile.h"
 #include "core/lists/GaugeModel.h"
@@ -23,6 +24,7 @@
 #include "core/texts/TemplateFiles.h"
 #include "core/texts/TextLines.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/TempDir.h"
 
@@ -110,8 +112,6 @@ std::size_t LinesBefore(const std::vector<std::string>& lines, std::size_t bytes
 
 class FailureInjection : public ::testing::TestWithParam<FaultCase> {
  protected:
-  FailureInjection() : faulty(SystemFileSystem()) {}
-
   // Runs run once for n = 1, 2, ... with the n-th call of the case's kind failing, until the
   // operation no longer reaches n. run gives true when the operation failed. Gives how many runs
   // failed.
@@ -160,7 +160,7 @@ TEST_P(FailureInjection, LoadingAList) {
   // A clean run learns how many reads a pass takes: one for pass 1, the same for passes 2 and 3.
   int reads_per_pass = 0;
   {
-    TFaultyFileSystem counting(SystemFileSystem());
+    TFaultyFileSystem counting;
     ScopedFileSystem scope(counting);
     TListTable table;
     TGaugeModel gauge;
@@ -233,7 +233,7 @@ TEST_P(FailureInjection, LoadingAList) {
     return !message.empty();
   });
   const FsCall kind = GetParam().kind;
-  EXPECT_EQ(failed > 0, kind == FsCall::kOpen || kind == FsCall::kRead || kind == FsCall::kClose);
+  EXPECT_EQ(failed > 0, kind == FsCall::kOpen || kind == FsCall::kRead);
 }
 
 // Opening a template: the editor keeps its text when the open fails, and holds the lines read
@@ -272,16 +272,18 @@ TEST_P(FailureInjection, OpeningATemplate) {
     EXPECT_EQ(FolderNames(dir.Path()), Names{"mall.skt"});
     return true;
   });
-  EXPECT_EQ(failed > 0, GetParam().kind == FsCall::kOpen || GetParam().kind == FsCall::kRead ||
-                            GetParam().kind == FsCall::kClose);
+  EXPECT_EQ(failed > 0, GetParam().kind == FsCall::kOpen || GetParam().kind == FsCall::kRead);
 }
 
-// Saving a template or a script over an earlier file, or under a new name: a failed save leaves
-// the earlier file byte for byte (or no file), a save that succeeds leaves the new content, and
-// never is anything left beside it. The editor is only read.
+// Saving a template or a script over an earlier file (replaced by a new one, or written in place
+// where a second hard link keeps it from being replaced), or under a new name: a failed save
+// leaves the earlier file byte for byte (or no file), a save that succeeds leaves the new
+// content, and never is anything left beside it. The editor is only read.
 struct SaveCase {
   const char* name;
   bool earlier_file;
+  bool linked;                  // a second name for the earlier file, in another folder
+  std::vector<FsCall> failing;  // the kinds of step whose failure this road reports
 };
 
 class SaveFailureInjection : public FailureInjection {
@@ -292,8 +294,13 @@ class SaveFailureInjection : public FailureInjection {
     const std::string earlier = "the earlier file\r\n";
     const std::string path = dir.File(save.name);
 
+    test::TempDir other;
+    const std::string link = other.File("link");
     const int failed = WalkEveryStep([&] {
       if (save.earlier_file) dir.Write(save.name, earlier);
+      if (save.linked) {
+        EXPECT_EQ(::link(path.c_str(), link.c_str()), 0);
+      }
       const TTextLines editor(text);
       FakeFileDialog dialog(true, path);
       std::string message;
@@ -305,31 +312,47 @@ class SaveFailureInjection : public FailureInjection {
       EXPECT_EQ(editor.Text(), text);
       if (message.empty()) {
         EXPECT_EQ(ReadFileBytes(path), text);
+        if (save.linked) {
+          EXPECT_EQ(ReadFileBytes(link), text);
+        }
         EXPECT_EQ(FolderNames(dir.Path()), Names{save.name});
       } else {
         EXPECT_EQ(message, GetParam().message);
         if (save.earlier_file) {
           EXPECT_EQ(ReadFileBytes(path), earlier);
+          if (save.linked) {
+            EXPECT_EQ(ReadFileBytes(link), earlier);
+          }
           EXPECT_EQ(FolderNames(dir.Path()), Names{save.name});
         } else {
           EXPECT_EQ(FolderNames(dir.Path()), Names{});
         }
       }
       std::remove(path.c_str());
+      std::remove(link.c_str());
       return !message.empty();
     });
-    EXPECT_EQ(failed > 0, GetParam().kind != FsCall::kRead);
+    const bool reported =
+        std::find(save.failing.begin(), save.failing.end(), GetParam().kind) != save.failing.end();
+    EXPECT_EQ(failed > 0, reported);
   }
 };
 
+constexpr FsCall kOpen = FsCall::kOpen, kRead = FsCall::kRead, kWrite = FsCall::kWrite,
+                 kSync = FsCall::kSync, kRename = FsCall::kRename, kClose = FsCall::kClose;
+
+// Replacing an earlier file: a full disk beside it sends the save in place, which succeeds.
 TEST_P(SaveFailureInjection, SavingATemplateOverAnEarlierFile) {
-  WalkSave({"mall.skt", true});
+  WalkSave({"mall.skt", true, false, {kOpen, kSync, kRename}});
 }
 TEST_P(SaveFailureInjection, SavingAScriptOverAnEarlierFile) {
-  WalkSave({"skript.bat", true});
+  WalkSave({"skript.bat", true, false, {kOpen, kSync, kRename}});
+}
+TEST_P(SaveFailureInjection, SavingAScriptInPlaceOverAnEarlierFile) {
+  WalkSave({"skript.bat", true, true, {kOpen, kRead, kWrite, kSync}});
 }
 TEST_P(SaveFailureInjection, SavingAScriptUnderANewName) {
-  WalkSave({"skript.bat", false});
+  WalkSave({"skript.bat", false, false, {kOpen, kWrite, kSync, kClose}});
 }
 
 #ifdef VINDREL_HAVE_BATCH
@@ -377,7 +400,10 @@ TEST_P(FailureInjection, TheBatchCommand) {
     EXPECT_EQ(ReadFileBytes(output), earlier);
     return true;
   });
-  EXPECT_GT(failed, 0);
+  // Its output replaces an earlier file: a full disk beside it sends the save in place, and
+  // nothing is reported once the new file has its name.
+  const FsCall kind = GetParam().kind;
+  EXPECT_EQ(failed > 0, kind != FsCall::kWrite && kind != FsCall::kClose);
 }
 #endif
 

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
 
@@ -141,7 +141,7 @@ TEST(ExistsTimeTest, LastWriteTimeMustFitThePackedDate) {
 TEST(ExistsFailureTest, FailingSearchOrStatusIsFalse) {
   test::TempDir dir;
   dir.Write("a.skv", "x");
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   EXPECT_TRUE(TLineFile::IsExistingFile(dir.File("*.skv"), &faulty));
   faulty.Reset();
   faulty.FailAt(FsCall::kStat, 1, EACCES);  // the folder's listing
@@ -160,7 +160,7 @@ TEST(ExistsFailureTest, FailingSearchOrStatusIsFalse) {
 TEST(ExistsFailureTest, ScopedFileSystemReplacesTheCurrentOne) {
   test::TempDir dir;
   dir.Write("a.skv", "x");
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   faulty.FailFrom(FsCall::kStat, 1, EIO);
   {
     ScopedFileSystem scope(faulty);

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
@@ -57,14 +57,15 @@ std::vector<OpenCase> OpenCases() {
       // A device is no file to read, but is written where it is.
       {"Device", [](const test::TempDir&) { return std::string("/dev/null"); }, io::kAccessDenied,
        0},
-      // A FIFO is never waited on: no writer for the read, no reader for the write.
+      // A FIFO is never waited on: no writer for the read; the write, at FlushAndClose, fails
+      // without a reader.
       {"Fifo",
        [](const test::TempDir& d) {
          const std::string fifo = d.File("pipe.skv");
          EXPECT_EQ(mkfifo(fifo.c_str(), 0644), 0);
          return fifo;
        },
-       io::kAccessDenied, 1000 + ENXIO},
+       io::kAccessDenied, 0},
   };
 }
 
@@ -99,7 +100,7 @@ TEST(OpenFailureTest, UnreadableFileIsAccessDenied) {
   TLineFile file;
   if (geteuid() == 0) {
     // chmod does not stop root: let the open be refused as it would be for a user.
-    TFaultyFileSystem faulty(SystemFileSystem());
+    TFaultyFileSystem faulty;
     faulty.FailAt(FsCall::kOpen, 1, EACCES);
     TLineFile refused(&faulty);
     EXPECT_EQ(CodeOf([&] { refused.OpenForReading(path); }), io::kAccessDenied);
@@ -121,7 +122,7 @@ TEST(OpenFailureTest, SystemErrorsMapToTheirCodes) {
   const std::string existing = dir.Write("old.skv", "old\r\n");
   for (const auto& [error, code] : cases) {
     SCOPED_TRACE(error);
-    TFaultyFileSystem faulty(SystemFileSystem());
+    TFaultyFileSystem faulty;
     faulty.FailAt(FsCall::kOpen, 1, error);
     TLineFile file(&faulty);
     EXPECT_EQ(CodeOf([&] { file.OpenForReading(existing); }), code);
@@ -227,28 +228,32 @@ class OtherProgram {
 
 using ShareTest = test::OldListFileTest;
 
-TEST_F(ShareTest, AWriterExcludesReadersAndOtherWriters) {
-  OtherProgram writer(OtherProgram::Hold::kWriting, path_);
+// A save of a name not there yet holds the new file from its creation: readers and other
+// writers are kept out until it is done.
+TEST_F(ShareTest, AWriterOfANewNameExcludesReadersAndOtherWriters) {
+  const std::string fresh = dir_.File("fresh.skv");
+  OtherProgram writer(OtherProgram::Hold::kWriting, fresh);
   ASSERT_TRUE(writer.Holding());
   TLineFile file;
   try {
-    file.OpenForReading(path_);
+    file.OpenForReading(fresh);
     FAIL() << "a file being written was opened for reading";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), io::kSharingViolation);
     EXPECT_STREQ(error.what(), "I/O error 32");
   }
   EXPECT_FALSE(file.IsOpen());
-  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), io::kSharingViolation);
+  file.CreateForWriting(fresh);
+  file.WriteNextLine("mine");
+  EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), io::kSharingViolation);
   EXPECT_FALSE(file.IsOpen());
 
   EXPECT_EQ(writer.Release(), 0);
-  EXPECT_EQ(test::ReadFileBytes(path_), "child\r\n");
-  file.OpenForReading(path_);
-  EXPECT_EQ(file.ReadNextLine(), "child");
-  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(fresh), "child\r\n");
 }
 
+// A save of an existing file takes it at FlushAndClose: a reader holding it then makes the save
+// fail, with the file as it was.
 TEST_F(ShareTest, ReadersShareAndKeepWritersOut) {
   OtherProgram reader(OtherProgram::Hold::kReading, path_);
   ASSERT_TRUE(reader.Holding());
@@ -257,7 +262,9 @@ TEST_F(ShareTest, ReadersShareAndKeepWritersOut) {
   EXPECT_EQ(file.ReadNextLine(), "old");
   file.FlushAndClose();
 
-  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), io::kSharingViolation);
+  file.CreateForWriting(path_);
+  file.WriteNextLine("new");
+  EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), io::kSharingViolation);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(test::ReadFileBytes(path_), "old\r\n");
   EXPECT_EQ(test::FolderNames(dir_.Path()), std::vector<std::string>{"list.skv"});
@@ -269,19 +276,28 @@ TEST_F(ShareTest, ReadersShareAndKeepWritersOut) {
   EXPECT_EQ(test::ReadFileBytes(path_), "new\r\n");
 }
 
-// A writer keeps its file locked for the whole save, also after its new content is in place
-// until it lets go, and a reader of the file keeps a writer in this program out as well.
+// Files of this program keep the same rule; a file that this program still reads can be a
+// save's target, as long as the reading is over when the save ends.
 TEST_F(ShareTest, OpenFilesOfThisProgramFollowTheSameRule) {
   TLineFile reader;
   reader.OpenForReading(path_);
   TLineFile writer;
-  EXPECT_EQ(CodeOf([&] { writer.CreateForWriting(path_); }), io::kSharingViolation);
-  reader.FlushAndClose();
+  writer.CreateForWriting(path_);
+  writer.WriteNextLine("from the list");
+  EXPECT_EQ(CodeOf([&] { writer.FlushAndClose(); }), io::kSharingViolation);
+  EXPECT_EQ(test::ReadFileBytes(path_), "old\r\n");
 
   writer.CreateForWriting(path_);
-  EXPECT_EQ(CodeOf([&] { reader.OpenForReading(path_); }), io::kSharingViolation);
+  while (!reader.AtEnd()) writer.WriteNextLine("<" + reader.ReadNextLine() + ">");
+  reader.FlushAndClose();
   writer.FlushAndClose();
-  reader.OpenForReading(path_);
+  EXPECT_EQ(test::ReadFileBytes(path_), "<old>\r\n");
+
+  const std::string fresh = dir_.File("fresh.skv");
+  writer.CreateForWriting(fresh);
+  EXPECT_EQ(CodeOf([&] { reader.OpenForReading(fresh); }), io::kSharingViolation);
+  writer.FlushAndClose();
+  reader.OpenForReading(fresh);
   EXPECT_TRUE(reader.AtEnd());
   reader.FlushAndClose();
 }

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
@@ -83,7 +83,8 @@ TEST(WriteTest, WrittenLinesReadBackTheSame) {
   EXPECT_EQ(read, lines);
 }
 
-// Until FlushAndClose the old file is whole; an abandoned save leaves it so and tidies up.
+// Until FlushAndClose the old file is whole and nothing is seen beside it (the new content waits
+// in an unnamed file); an abandoned save leaves no trace.
 TEST(SafeSaveTest, OldFileStaysUntilTheSaveEndsAndAnAbandonedSaveLeavesNoTrace) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "old\r\n");
@@ -92,7 +93,7 @@ TEST(SafeSaveTest, OldFileStaysUntilTheSaveEndsAndAnAbandonedSaveLeavesNoTrace) 
     file.CreateForWriting(path);
     file.WriteNextLine("new line longer than a block");
     EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
-    EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);  // the new content waits beside it
+    EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
   }
   EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
   EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
@@ -164,11 +165,13 @@ TEST(SafeSaveTest, ANewFileInAMissingFolderIsInvalidFilename) {
 struct StepFault {
   FsCall kind;
   int error;
+  bool replaced_reports;  // the failure ends a save that replaces the file
+  bool in_place_reports;  // the failure ends a save in place
 };
 
 std::string StepName(const StepFault& fault) {
-  static const char* const kKinds[] = {"Open",  "Read", "Write", "Sync",   "Rename",
-                                       "Close", "Lock", "Stat",  "Remove", "Mode"};
+  static const char* const kKinds[] = {"Open", "Read", "Write",  "Sync", "Rename",   "Close",
+                                       "Lock", "Stat", "Remove", "Mode", "Allocate", "Truncate"};
   return std::string(kKinds[static_cast<int>(fault.kind)]) + "Errno" + std::to_string(fault.error);
 }
 
@@ -176,22 +179,30 @@ void PrintTo(const StepFault& fault, std::ostream* os) {
   *os << StepName(fault);
 }
 
-// Each step of a save is made to fail in turn: either the save fails with the step's code and
-// the old file is byte for byte what it was, with nothing left beside it, or the failure came
-// after the new content was in place and the save succeeds.
-class SaveStepFailureTest : public ::testing::TestWithParam<StepFault> {};
+// Each step of a save is made to fail in turn, on both roads (a file replaced by a new one, and
+// a file with a second hard link, written in place): either the save fails with the step's code
+// and the old file is byte for byte what it was, through both its names, with nothing left
+// beside it, or the failure was one the save goes around (a full disk beside the file, owner and
+// mode that cannot be carried over) or came after the new content was in place, and the save
+// succeeds.
+class SaveStepFailureTest : public ::testing::TestWithParam<std::tuple<StepFault, bool>> {};
 
 TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
-  const StepFault fault = GetParam();
+  const auto& [fault, in_place] = GetParam();
   const std::string old_bytes = std::string("old\0\xFF\r\nlines\r\n", 13);
   const std::vector<std::string> lines = {"first new line", "", "third new line"};
+  const std::string new_bytes = "first new line\r\n\r\nthird new line\r\n";
   int failures = 0;
   for (int nth = 1;; ++nth) {
     SCOPED_TRACE(nth);
-    test::TempDir dir;
+    test::TempDir dir, other;
     const std::string path = dir.Write("out.bat", old_bytes);
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
-    TFaultyFileSystem faulty(SystemFileSystem());
+    const std::string link = other.File("link.bat");
+    if (in_place) {
+      ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    }
+    TFaultyFileSystem faulty;
     faulty.FailAt(fault.kind, nth, fault.error);
     TLineFile file(&faulty, 5);
     const int code = CodeOf([&] { Save(file, path, lines); });
@@ -201,34 +212,52 @@ TEST_P(SaveStepFailureTest, EveryFailingStepKeepsTheOldFile) {
     EXPECT_EQ(test::ModeOf(path), 0640u);
     if (code != 0) {
       ++failures;
+      EXPECT_EQ(code, IoCodeOf(fault.error));
       EXPECT_EQ(test::ReadFileBytes(path), old_bytes);
+      if (in_place) {
+        EXPECT_EQ(test::ReadFileBytes(link), old_bytes);
+      }
       // The same name can be saved at once: the failed save holds nothing.
       faulty.Reset();
       Save(file, path, {"again"});
       EXPECT_EQ(test::ReadFileBytes(path), "again\r\n");
     } else {
-      EXPECT_EQ(test::ReadFileBytes(path), "first new line\r\n\r\nthird new line\r\n");
+      EXPECT_EQ(test::ReadFileBytes(path), new_bytes);
+      if (in_place) {
+        EXPECT_EQ(test::ReadFileBytes(link), new_bytes);
+      }
     }
     if (calls < nth) break;  // the save made fewer calls of the kind: every one was tried
   }
-  EXPECT_GT(failures, 0);
+  EXPECT_EQ(failures > 0, in_place ? fault.in_place_reports : fault.replaced_reports);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SaveStepFailureTest,
-    ::testing::Values(StepFault{FsCall::kOpen, EACCES}, StepFault{FsCall::kWrite, ENOSPC},
-                      StepFault{FsCall::kWrite, EIO}, StepFault{FsCall::kSync, EIO},
-                      StepFault{FsCall::kClose, EIO}, StepFault{FsCall::kRename, EXDEV},
-                      StepFault{FsCall::kLock, EAGAIN}, StepFault{FsCall::kMode, EPERM},
-                      StepFault{FsCall::kStat, EIO}),
-    [](const auto& info) { return StepName(info.param); });
+    ::testing::Combine(::testing::Values(StepFault{FsCall::kOpen, EACCES, true, true},
+                                         StepFault{FsCall::kRead, EIO, false, true},
+                                         StepFault{FsCall::kWrite, ENOSPC, false, true},
+                                         StepFault{FsCall::kWrite, EIO, true, true},
+                                         StepFault{FsCall::kSync, EIO, true, true},
+                                         StepFault{FsCall::kClose, EIO, false, false},
+                                         StepFault{FsCall::kRename, EXDEV, true, false},
+                                         StepFault{FsCall::kLock, EAGAIN, true, true},
+                                         StepFault{FsCall::kMode, EPERM, false, false},
+                                         StepFault{FsCall::kStat, EIO, true, true},
+                                         StepFault{FsCall::kAllocate, ENOSPC, false, true},
+                                         StepFault{FsCall::kTruncate, EIO, false, true}),
+                       ::testing::Bool()),
+    [](const auto& info) {
+      return StepName(std::get<0>(info.param)) +
+             (std::get<1>(info.param) ? "_InPlace" : "_Replaced");
+    });
 
 TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
   test::TempDir dir;
-  const std::string path = dir.Write("out.bat", "old\r\n");
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   TLineFile file(&faulty, 4);
-  file.CreateForWriting(path);
+  // A new name is written as it comes: the failing write fails its step, and the file goes.
+  file.CreateForWriting(dir.File("new.bat"));
   faulty.FailAt(FsCall::kWrite, 1, ENOSPC);
   try {
     file.WriteNextLine("more than four bytes");
@@ -238,20 +267,24 @@ TEST(SaveFailureTest, FailingWritesReportTheirCodes) {
     EXPECT_STREQ(error.what(), "I/O error 112");
   }
   EXPECT_FALSE(file.IsOpen());
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{});
 
+  // An existing file takes the new content at FlushAndClose, which reports the failure.
+  const std::string path = dir.Write("out.bat", "old\r\n");
   faulty.Reset();
   file.CreateForWriting(path);
   file.WriteNextLine("x");
-  faulty.FailAt(FsCall::kWrite, 1, EDQUOT);
+  faulty.FailFrom(FsCall::kWrite, 1, EDQUOT);
   EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), io::kSystemDiskFull);
   EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
 }
 
 // The first failure is the one reported, though releasing the file fails as well.
 TEST(SaveFailureTest, FirstFailureWinsOverFailingCleanUp) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "old\r\n");
-  TFaultyFileSystem faulty(SystemFileSystem());
+  TFaultyFileSystem faulty;
   faulty.FailAt(FsCall::kSync, 1, EIO);
   faulty.FailFrom(FsCall::kClose, 1, EBADF);
   TLineFile file(&faulty);
@@ -280,7 +313,8 @@ TEST(InPlaceTest, DevicesAreWrittenInPlace) {
   EXPECT_FALSE(full.IsOpen());
   TLineFile small(nullptr, 2);
   small.CreateForWriting("/dev/full");
-  EXPECT_EQ(CodeOf([&] { small.WriteNextLine("xyz"); }), io::kSystemDiskFull);
+  small.WriteNextLine("xyz");  // held until FlushAndClose
+  EXPECT_EQ(CodeOf([&] { small.FlushAndClose(); }), io::kSystemDiskFull);
   EXPECT_TRUE(IsCharDevice("/dev/full"));
 }
 
@@ -296,13 +330,13 @@ TEST(InPlaceTest, FifoWithAReaderReceivesTheLines) {
   EXPECT_EQ(read(reader, bytes, sizeof bytes), 6);
   EXPECT_EQ(std::string(bytes), "a\r\nb\r\n");
   close(reader);
-  // The reader has gone: the write fails instead of ending the program.
+  // The reader has gone: FlushAndClose fails at once instead of waiting for one.
   TLineFile orphan;
   const int lonely_reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   orphan.CreateForWriting(fifo);
   close(lonely_reader);
   orphan.WriteNextLine("lost");
-  EXPECT_EQ(CodeOf([&] { orphan.FlushAndClose(); }), 1000 + EPIPE);
+  EXPECT_EQ(CodeOf([&] { orphan.FlushAndClose(); }), 1000 + ENXIO);
   EXPECT_FALSE(orphan.IsOpen());
 }
 

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
-#include "core/base/ForwardingFileSystem.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/lists/ListTable.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
+#include "support/ForwardingFileSystem.h"
+#include "support/PlatformErrors.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
@@ -252,8 +253,8 @@ class TReplacingFileSystem final : public TForwardingFileSystem {
         from_open_(from_open),
         replacement_(std::move(replacement)) {}
 
-  int OpenForReading(const std::string& path, int& fd) override {
-    return inner().OpenForReading(++opens_ >= from_open_ ? replacement_ : path, fd);
+  int OpenForReading(const std::string& path, std::unique_ptr<IReadableFile>& file) override {
+    return inner().OpenForReading(++opens_ >= from_open_ ? replacement_ : path, file);
   }
 
  private:
@@ -286,8 +287,6 @@ TEST_F(ListLoaderTest, FileChangedBeforeTheLastPassIsStoredAsRead) {
 // The file access fails at one step; what the steps before it changed stays changed.
 class ListLoaderFailureTest : public ListLoaderTest {
  protected:
-  ListLoaderFailureTest() : faulty(SystemFileSystem()) {}
-
   // Loads an earlier list of 100 lines of five fields, so that a failed load shows what it kept.
   void LoadEarlierList() {
     std::string bytes;
@@ -327,20 +326,11 @@ TEST_F(ListLoaderFailureTest, FailingOpenOfEachPass) {
   for (int pass = 1; pass <= 3; ++pass) {
     SCOPED_TRACE(pass);
     faulty.Reset();
-    faulty.FailAt(FsCall::kOpen, pass, EACCES);
+    faulty.FailAt(FsCall::kOpen, pass, test::kDenied);
     EXPECT_EQ(LoadFailing(path), "File access denied");
     EXPECT_EQ(Take(), *expected[pass - 1]);
     EXPECT_EQ(faulty.Count(FsCall::kClose), pass - 1);
   }
-}
-
-TEST_F(ListLoaderFailureTest, FailingCloseAfterTheLastPassKeepsEveryRow) {
-  LoadEarlierList();
-  const std::string path = dir.Write("new.skv", "n1;x\r\nn2;y\r\n");
-  faulty.FailAt(FsCall::kClose, 3, EIO);
-  EXPECT_EQ(LoadFailing(path), EInOutError::MessageFor(1000 + EIO));
-  EXPECT_EQ(Shown(), (Rows{{"n1", "x"}, {"n2", "y"}}));
-  EXPECT_EQ(gauge.Progress(), 2);
 }
 
 // A list of 1000-byte lines spans several blocks of the file; a read that fails in the middle of
@@ -371,8 +361,8 @@ TEST_F(ListLoaderFailureTest, FailingReadInTheLastPassLeavesAPartlyLoadedList) {
   const int per_pass = (reads - 1) / 2;
   ASSERT_GE(per_pass, 3);
   faulty.Reset();
-  faulty.FailAt(FsCall::kRead, 1 + per_pass + 2, EIO);
-  EXPECT_EQ(LoadFailing(path), "I/O error " + std::to_string(1000 + EIO));
+  faulty.FailAt(FsCall::kRead, 1 + per_pass + 2, test::kIoError);
+  EXPECT_EQ(LoadFailing(path), EInOutError::MessageFor(IoCodeOf(test::kIoError)));
   EXPECT_EQ(faulty.Count(FsCall::kOpen), faulty.Count(FsCall::kClose));
 
   const int stored = gauge.Progress();
@@ -403,8 +393,8 @@ TEST_F(ListLoaderFailureTest, CheckPassReadsToTheEndAfterAMismatch) {
   const int reads = faulty.Count(FsCall::kRead);
   ASSERT_GE(reads, 4);
   faulty.Reset();
-  faulty.FailAt(FsCall::kRead, reads - 1, EIO);
-  EXPECT_EQ(LoadFailing(path), "I/O error " + std::to_string(1000 + EIO));
+  faulty.FailAt(FsCall::kRead, reads - 1, test::kIoError);
+  EXPECT_EQ(LoadFailing(path), EInOutError::MessageFor(IoCodeOf(test::kIoError)));
 }
 
 }  // namespace

@@ -8,10 +8,11 @@
 #include <vector>
 
 #include "core/base/Errors.h"
-#include "core/base/FaultyFileSystem.h"
 #include "core/base/FileSystem.h"
 #include "core/texts/TextLines.h"
 #include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
+#include "support/PlatformErrors.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
@@ -139,8 +140,8 @@ TEST_F(TemplateFiles, AReadFailureKeepsTheLinesAppendedBeforeIt) {
   const std::string line(40000, 'x');
   FakeFileDialog dialog(true, dir_.Write("mall.skt", line + "\r\n" + line + "\r\n" + line));
   TTextLines editor("old text");
-  TFaultyFileSystem faulty(SystemFileSystem());
-  faulty.FailAt(FsCall::kRead, 2, EACCES);
+  TFaultyFileSystem faulty;
+  faulty.FailAt(FsCall::kRead, 2, test::kDenied);
   {
     ScopedFileSystem scope(faulty);
     try {
@@ -212,14 +213,14 @@ TEST_F(TemplateFiles, AFailedSaveKeepsTheEarlierFile) {
     const char* message;
   };
   const Case cases[] = {
-      {"a full disk while writing", FsCall::kWrite, ENOSPC, "I/O error 112"},
-      {"no right to create", FsCall::kOpen, EACCES, "File access denied"},
+      {"a full disk while writing", FsCall::kWrite, test::kDiskFull, "I/O error 112"},
+      {"no right to create", FsCall::kOpen, test::kDenied, "File access denied"},
   };
   const TTextLines editor(std::string(200000, 's') + "\r\nmore\r\n");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     FakeFileDialog dialog(true, existing);
-    TFaultyFileSystem faulty(SystemFileSystem());
+    TFaultyFileSystem faulty;
     faulty.FailFrom(c.call, 1, c.error);
     {
       ScopedFileSystem scope(faulty);

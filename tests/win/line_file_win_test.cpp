@@ -82,26 +82,32 @@ TEST(OpenMessageTest, SystemCodesCarryTheirMessages) {
 // The share rule of two TLineFiles in this program: readers share, a writer keeps the others out.
 using ShareTest = test::OldListFileTest;
 
+// A save of a name not there yet holds the new file from its creation; a save of an existing
+// file takes it at FlushAndClose.
 TEST_F(ShareTest, AWriterExcludesReadersAndOtherWritersWithCode32) {
+  const std::string fresh = dir_.File("fresh.skv");
   TLineFile writer;
-  writer.CreateForWriting(path_);
+  writer.CreateForWriting(fresh);
   writer.WriteNextLine("new");
   TLineFile other;
   try {
-    other.OpenForReading(path_);
+    other.OpenForReading(fresh);
     FAIL() << "a file being written was opened for reading";
   } catch (const EInOutError& error) {
     EXPECT_EQ(error.ErrorCode(), io::kSharingViolation);
     EXPECT_STREQ(error.what(), "I/O error 32");
   }
   EXPECT_FALSE(other.IsOpen());
-  EXPECT_EQ(CodeOf([&] { other.CreateForWriting(path_); }), io::kSharingViolation);
+  other.CreateForWriting(fresh);
+  other.WriteNextLine("other");
+  EXPECT_EQ(CodeOf([&] { other.FlushAndClose(); }), io::kSharingViolation);
   EXPECT_FALSE(other.IsOpen());
   writer.FlushAndClose();
 
-  other.OpenForReading(path_);
+  other.OpenForReading(fresh);
   EXPECT_EQ(other.ReadNextLine(), "new");
   other.FlushAndClose();
+  EXPECT_EQ(test::FolderNames(dir_.Path()), (Names{"fresh.skv", "list.skv"}));
 }
 
 TEST_F(ShareTest, ReadersShareAndKeepWritersOut) {
@@ -109,15 +115,19 @@ TEST_F(ShareTest, ReadersShareAndKeepWritersOut) {
   first.OpenForReading(path_);
   second.OpenForReading(path_);
   EXPECT_EQ(second.ReadNextLine(), "old");
-  EXPECT_EQ(CodeOf([&] { writer.CreateForWriting(path_); }), io::kSharingViolation);
+  writer.CreateForWriting(path_);
+  writer.WriteNextLine("new");
+  EXPECT_EQ(CodeOf([&] { writer.FlushAndClose(); }), io::kSharingViolation);
   EXPECT_EQ(test::FolderNames(dir_.Path()), Names{"list.skv"});
   first.FlushAndClose();
-  EXPECT_EQ(CodeOf([&] { writer.CreateForWriting(path_); }), io::kSharingViolation);
+  writer.CreateForWriting(path_);
+  EXPECT_EQ(CodeOf([&] { writer.FlushAndClose(); }), io::kSharingViolation);
   second.FlushAndClose();
   writer.CreateForWriting(path_);
   writer.WriteNextLine("new");
   writer.FlushAndClose();
   EXPECT_EQ(test::ReadFileBytes(path_), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir_.Path()), Names{"list.skv"});
 }
 
 // A program that is not ours holding the file: a raw handle with the given access and sharing.
@@ -143,15 +153,14 @@ TEST_F(ShareTest, ForeignHandlesFollowTheirShareModes) {
     TLineFile file;
     EXPECT_EQ(CodeOf([&] { file.OpenForReading(path_); }), c.reading_code);
     if (file.IsOpen()) file.FlushAndClose();
-    // The save's check of its target; the replacement itself needs the file let go.
-    EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), c.writing_code);
-    if (file.IsOpen()) {
-      file.WriteNextLine("old");
-      CloseHandle(held);
-      file.FlushAndClose();
-    } else {
-      CloseHandle(held);
-    }
+    // The save takes its target at FlushAndClose (in place where the handle keeps it from
+    // being replaced).
+    file.CreateForWriting(path_);
+    file.WriteNextLine("new");
+    EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), c.writing_code);
+    CloseHandle(held);
+    EXPECT_EQ(test::ReadFileBytes(path_), c.writing_code == 0 ? "new\r\n" : "old\r\n");
+    dir_.Write("list.skv", "old\r\n");
     EXPECT_EQ(test::ReadFileBytes(path_), "old\r\n");
     EXPECT_EQ(test::FolderNames(dir_.Path()), Names{"list.skv"});
   }
@@ -263,15 +272,17 @@ class OtherProgram {
 };
 
 TEST_F(ShareTest, AWriterInAnotherProgramKeepsThisOneOut) {
-  OtherProgram writer("write", path_);
+  const std::string fresh = dir_.File("fresh.skv");
+  OtherProgram writer("write", fresh);
   ASSERT_TRUE(writer.Holding());
   TLineFile file;
-  EXPECT_EQ(CodeOf([&] { file.OpenForReading(path_); }), io::kSharingViolation);
-  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), io::kSharingViolation);
+  EXPECT_EQ(CodeOf([&] { file.OpenForReading(fresh); }), io::kSharingViolation);
+  file.CreateForWriting(fresh);
+  EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), io::kSharingViolation);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(writer.Release(), 0u);
-  EXPECT_EQ(test::ReadFileBytes(path_), "child\r\n");
-  EXPECT_EQ(test::FolderNames(dir_.Path()), Names{"list.skv"});
+  EXPECT_EQ(test::ReadFileBytes(fresh), "child\r\n");
+  EXPECT_EQ(test::FolderNames(dir_.Path()), (Names{"fresh.skv", "list.skv"}));
 }
 
 TEST_F(ShareTest, AReaderInAnotherProgramSharesButKeepsWritersOut) {
@@ -281,7 +292,8 @@ TEST_F(ShareTest, AReaderInAnotherProgramSharesButKeepsWritersOut) {
   file.OpenForReading(path_);
   EXPECT_EQ(file.ReadNextLine(), "old");
   file.FlushAndClose();
-  EXPECT_EQ(CodeOf([&] { file.CreateForWriting(path_); }), io::kSharingViolation);
+  file.CreateForWriting(path_);
+  EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), io::kSharingViolation);
   EXPECT_EQ(reader.Release(), 0u);
   file.CreateForWriting(path_);
   file.WriteNextLine("new");
@@ -298,7 +310,7 @@ TEST(SafeSaveTest, OldFileStaysUntilTheEndAndAnAbandonedSaveLeavesNoTrace) {
     file.CreateForWriting(path);
     file.WriteNextLine("new line longer than a block");
     EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
-    EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);
+    EXPECT_EQ(test::FolderNames(dir.Path()).size(), 2u);  // the new content waits beside it
   }
   EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
   EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
@@ -313,6 +325,45 @@ TEST(SafeSaveTest, OldFileStaysUntilTheEndAndAnAbandonedSaveLeavesNoTrace) {
   file.CreateForWriting(path);  // no line at all empties the file
   file.FlushAndClose();
   EXPECT_EQ(test::ReadFileBytes(path), "");
+}
+
+// The file stays the file it was in all but content: the replacement keeps its attributes, and
+// a new file keeps the attributes a new file gets.
+TEST(SafeSaveTest, AttributesOfTheTargetSurvive) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.WriteNextLine("new");
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_NE(GetFileAttributesA(path.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+}
+
+// What the save of a process that no longer runs left beside its target goes with the next
+// save into that folder; what a running one holds stays.
+TEST(SafeSaveTest, FilesLeftBesideATargetByAProcessGoneAreRemoved) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  dir.Write(".out.bat.vindrel-4000000000-abcdef", "left");
+  const std::string running =
+      ".out.bat.vindrel-" + std::to_string(GetCurrentProcessId()) + "-ghijkl";
+  dir.Write(running, "ours");
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.FlushAndClose();
+  EXPECT_EQ(test::FolderNames(dir.Path()), (Names{running, "out.bat"}));
+}
+
+// A device is written as the stream it is, never replaced.
+TEST(SafeSaveTest, ADeviceIsWrittenAsAStream) {
+  TLineFile file;
+  file.CreateForWriting("NUL");
+  file.WriteNextLine("nothing");
+  file.FlushAndClose();
+  EXPECT_FALSE(file.IsOpen());
 }
 
 TEST(SafeSaveTest, ReadOnlyTargetIsFileAccessDenied) {

@@ -1,78 +1,84 @@
 #pragma once
 
-#include <sys/stat.h>
-
 #include <cstddef>
+#include <memory>
 #include <string>
-#include <vector>
 
 namespace vindrel {
 
-// The kinds of file-system call, used to count calls and to choose one to fail in tests.
+// The kinds of system step inside a file access, used to count steps and to choose one to fail
+// in tests (see IFaultPlan).
 enum class FsCall {
-  kOpen,    // OpenForReading, OpenForWriting, CreateUnique
-  kRead,    // Read
-  kWrite,   // Write
-  kSync,    // Sync, SyncFolder
-  kRename,  // Rename
-  kClose,   // Close
-  kLock,    // Lock
-  kStat,    // Stat, LinkStat, FileStat, ReadLink, ListFolder
-  kRemove,  // Remove
-  kMode,    // SetMode
+  kOpen,      // opening or creating a file (the target, a temporary file)
+  kRead,      // reading a block
+  kWrite,     // writing a block
+  kSync,      // making written bytes durable
+  kRename,    // giving a new file its name (link, rename)
+  kClose,     // letting a file go (counted for readers, which cannot fail on it)
+  kLock,      // the share rule's lock
+  kStat,      // looking at a file's kind, size and owner
+  kRemove,    // removing a file
+  kMode,      // carrying owner, group, mode and attributes over to a new file
+  kAllocate,  // reserving room for new content
+  kTruncate,  // setting a file's length
 };
-inline constexpr int kFsCallKinds = 10;
+inline constexpr int kFsCallKinds = 12;
 
-// The low-level file access that TLineFile runs on, one call per system step.
+// Asked by a file access before each system step: 0 lets the step run, anything else is the
+// platform's error number the step fails with instead. Tests use it; the program runs without.
+class IFaultPlan {
+ public:
+  virtual ~IFaultPlan() = default;
+  virtual int Next(FsCall kind) = 0;
+};
+
+// An existing file opened for reading, let go when destroyed.
+class IReadableFile {
+ public:
+  virtual ~IReadableFile() = default;
+  // Reads up to size bytes; done == 0 means the end of the file. Returns 0 or the error.
+  virtual int Read(char* buffer, std::size_t size, std::size_t& done) = 0;
+};
+
+// The save of one name: new content written, then committed as a whole or abandoned.
 //
-// Every call returns 0 when it succeeded, or else the errno value that tells why it failed; its
-// out-arguments are set only on success. Descriptors are plain POSIX file descriptors. A failing
-// Close still releases the descriptor, as close() does. No call waits for another process: an
-// open of a FIFO never blocks and a Lock that cannot be had fails with EAGAIN at once.
+// Until Commit the old file of the name, if there is one, keeps its content. Commit puts the new
+// content in place or fails with the old content kept; destroying a save that was not committed
+// abandons it, and an abandoned save leaves nothing of itself behind.
+class ISaveFile {
+ public:
+  virtual ~ISaveFile() = default;
+  // Writes all size bytes or fails. Returns 0 or the error.
+  virtual int Write(const char* data, std::size_t size) = 0;
+  // Returns 0 or the error; the save is over either way.
+  virtual int Commit() = 0;
+  virtual void Abandon() noexcept = 0;
+};
+
+// The file access that TLineFile runs on, cut by meaning: read a file, save a name, test a name.
+// Every failure is the platform's own error number (errno on POSIX, GetLastError on Windows);
+// IoCodeOf maps it to the code of the I/O message table. No call waits for another process.
 class IFileSystem {
  public:
   virtual ~IFileSystem() = default;
 
-  // An existing file for reading, opened without waiting (a FIFO without writer opens at once).
-  virtual int OpenForReading(const std::string& path, int& fd) = 0;
-  // An existing file for writing, neither created nor truncated. Opened without waiting: a FIFO
-  // with no reader fails with ENXIO; once open, writes block as usual.
-  virtual int OpenForWriting(const std::string& path, int& fd) = 0;
-  // A new file, opened for writing, in folder, named prefix followed by six random characters;
-  // created with mode & ~umask. path receives the new file's full name.
-  virtual int CreateUnique(const std::string& folder, const std::string& prefix, unsigned mode,
-                           std::string& path, int& fd) = 0;
-
-  // Reads up to size bytes; done == 0 means the end of the file.
-  virtual int Read(int fd, char* buffer, std::size_t size, std::size_t& done) = 0;
-  // Writes up to size bytes (done may be less than size).
-  virtual int Write(int fd, const char* data, std::size_t size, std::size_t& done) = 0;
-  virtual int Sync(int fd) = 0;
-  // Makes a folder's entries (a rename into it) durable.
-  virtual int SyncFolder(const std::string& folder) = 0;
-  // Replaces to by from in one step.
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
-  virtual int Close(int fd) = 0;
-
-  // A lock on the whole file held by this open file (an open file description lock): shared for
-  // readers, exclusive for a writer. Held until the descriptor is closed; EAGAIN when another
-  // open file holds a conflicting one.
-  virtual int Lock(int fd, bool exclusive) = 0;
-
-  virtual int Stat(const std::string& path, struct stat& info) = 0;      // follows links
-  virtual int LinkStat(const std::string& path, struct stat& info) = 0;  // the link itself
-  virtual int FileStat(int fd, struct stat& info) = 0;
-  virtual int ReadLink(const std::string& path, std::string& target) = 0;
-  // Every name in a folder except "." and "..", in the order the system gives them.
-  virtual int ListFolder(const std::string& folder, std::vector<std::string>& names) = 0;
-
-  virtual int Remove(const std::string& path) = 0;
-  virtual int SetMode(int fd, unsigned mode) = 0;
+  // A regular file, shared with other readers; refused while another program writes it.
+  virtual int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) = 0;
+  // Begins a save of name (see ISaveFile). A name not there yet is created at once and held
+  // while it is written; an existing file is only checked here and opened at Commit.
+  virtual int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) = 0;
+  // The existence test: name taken as a pattern with * and ?, the first match a file (not a
+  // folder) whose last-write time lies in the years 1980 to 2107 in local time. Never fails.
+  virtual bool IsExistingFile(const std::string& name) = 0;
 };
 
-// The real file system of the machine, through its own calls (POSIX; on Windows the Windows
-// file access).
+// The code of the I/O message table for a failure of the platform's file access.
+int IoCodeOf(int error);
+
+// The real file system of the machine, on the platform's own calls.
 IFileSystem& SystemFileSystem();
+// Another instance of it whose every system step first asks plan (for tests).
+std::unique_ptr<IFileSystem> NewSystemFileSystem(IFaultPlan& plan);
 
 // The file access the process uses now: SystemFileSystem unless a ScopedFileSystem replaced it.
 IFileSystem& CurrentFileSystem();

@@ -15,6 +15,9 @@ class IFileSystem;  // core/base/FileSystem.h
 // Ctrl-Z (0x1A) ends the data. Writing: every line is followed by CR LF. Bytes pass unchanged.
 // Every step either completes or throws EInOutError with the code of the failing call.
 // A file is never left open after a failure, and a failed save leaves the old file as it was.
+// A save of a name not there yet creates and holds it at CreateForWriting; an existing file is
+// only checked there and takes its new content at FlushAndClose, which is also where another
+// program holding it makes the save fail (code 32).
 class TLineFile {
  public:
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;

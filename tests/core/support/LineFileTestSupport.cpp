@@ -29,8 +29,7 @@ void ExpectOpenCodes(const OpenCase& c) {
   EXPECT_EQ(CodeOf([&] { file.OpenForReading(name); }), c.reading_code);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(CodeOf([&] { file.CreateForWriting(name); }), c.writing_code);
-  EXPECT_EQ(file.IsOpen(), c.writing_code == 0);
-  if (file.IsOpen()) file.FlushAndClose();
+  EXPECT_EQ(file.IsOpen(), c.writing_code == 0);  // an unfinished save is let go unwritten
 }
 
 void PrintTo(const ExistsCase& c, std::ostream* os) {

@@ -1,0 +1,33 @@
+#include "core/base/TemporaryNames.h"
+
+namespace vindrel {
+namespace {
+
+constexpr std::string_view kMarker = ".vindrel-";
+constexpr std::size_t kMaxBaseInName = 200;
+constexpr std::size_t kRandomCharacters = 6;
+
+}  // namespace
+
+std::string TemporaryNamePrefix(std::string_view target_base, unsigned long process_id) {
+  return "." + std::string(target_base.substr(0, kMaxBaseInName)) + std::string(kMarker) +
+         std::to_string(process_id) + "-";
+}
+
+unsigned long TemporaryNameOwner(std::string_view name) {
+  if (name.empty() || name[0] != '.') return 0;
+  const std::size_t marker = name.rfind(kMarker);
+  if (marker == std::string_view::npos) return 0;
+  std::size_t at = marker + kMarker.size();
+  unsigned long pid = 0;
+  const std::size_t digits_from = at;
+  while (at < name.size() && name[at] >= '0' && name[at] <= '9' && at - digits_from < 10) {
+    pid = pid * 10 + static_cast<unsigned long>(name[at] - '0');
+    ++at;
+  }
+  if (at == digits_from || at >= name.size() || name[at] != '-') return 0;
+  if (name.size() - at - 1 != kRandomCharacters) return 0;
+  return pid;
+}
+
+}  // namespace vindrel

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/base/FileSystem.h"
+
+namespace vindrel {
+
+// Chosen system steps made to fail: calls are counted per kind (FsCall), from 1. FailAt(kind,
+// n, error) makes the n-th step of that kind fail with the platform's error number error;
+// FailFrom makes that step and every later one of its kind fail. Reset() clears counts and
+// faults. A file access asks it before each of its steps (IFaultPlan).
+class TFaultPlan : public IFaultPlan {
+ public:
+  void FailAt(FsCall kind, int nth, int error);
+  void FailFrom(FsCall kind, int nth, int error);
+  int Count(FsCall kind) const { return Slot(kind).count; }
+  void Reset();
+  int Next(FsCall kind) override;
+
+ private:
+  struct Fault {
+    int count = 0;
+    int nth = 0;  // 0: no fault
+    int error = 0;
+    bool from_on = false;
+  };
+  Fault& Slot(FsCall kind) { return faults_[static_cast<int>(kind)]; }
+  const Fault& Slot(FsCall kind) const { return faults_[static_cast<int>(kind)]; }
+
+  std::array<Fault, kFsCallKinds> faults_{};
+};
+
+// The machine's own file access with a fault plan: every system step of an open, a read, a save
+// on either of its roads, or an existence test is counted and can be made to fail.
+//
+//   TFaultyFileSystem faulty;
+//   faulty.FailAt(FsCall::kWrite, 2, ENOSPC);
+//   TLineFile file(&faulty);  // or: ScopedFileSystem scope(faulty); TLineFile file;
+class TFaultyFileSystem final : public TFaultPlan, public IFileSystem {
+ public:
+  TFaultyFileSystem() : system_(NewSystemFileSystem(*this)) {}
+
+  int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) override {
+    return system_->OpenForReading(name, file);
+  }
+  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override {
+    return system_->BeginSave(name, save);
+  }
+  bool IsExistingFile(const std::string& name) override { return system_->IsExistingFile(name); }
+
+ private:
+  std::unique_ptr<IFileSystem> system_;
+};
+
+}  // namespace vindrel
