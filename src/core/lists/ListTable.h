@@ -26,11 +26,13 @@ class TListTable {
   // The same as SetCell(k, row, cells[k]) for k = 0, 1, ... in order, done in one step: a row
   // no wider than cells is stored in a single allocation (what a list load does per line).
   void SetRowCells(int row, std::span<const std::string_view> cells);
+  // Makes row as if it had never been written: not opened, every cell empty. For a caller that
+  // holds one list row at a time; the window never empties a cell.
+  void DropRow(int row);
 
   int ColCount() const { return col_count_; }
   int RowCount() const { return row_count_; }
   int FixedRows() const { return fixed_rows_; }
-  int FixedCols() const { return 0; }
   void SetColCount(int value);
   void SetRowCount(int value);
 

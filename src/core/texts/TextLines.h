@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/texts/EditorLines.h"
@@ -21,6 +22,9 @@ class TTextLines : public IEditorLines {
   std::string LineAt(int i) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
+
+  // Line i as LineAt gives it, without a copy; valid until the text changes.
+  std::string_view LineView(int i) const;
 
   const std::string& Text() const { return text_; }
   // Replaces the whole text (what a user's typing would leave); cut before a first NUL, which
