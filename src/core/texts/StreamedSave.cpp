@@ -41,8 +41,7 @@ void TStreamedSave::Finish() {
 void TStreamedSave::WriteHeldLines() {
   if (!failure_) {
     try {
-      const int count = held_.LineCount();
-      for (int i = 0; i < count; ++i) file_.WriteNextLine(held_.LineView(i));
+      held_.ForEachLine([this](std::string_view line) { file_.WriteNextLine(line); });
     } catch (...) {
       failure_ = std::current_exception();
     }
