@@ -104,7 +104,7 @@ row() {
   kib=$(cut -d' ' -f2 <<<"$data" | median)
   [ -n "$without" ] && plain=$(cut -d' ' -f1 <<<"$without" | median | awk '{ printf "%.3f", $1 }')
   awk -v l="$label" -v n="$count" -v s="$s" -v k="$kib" -v mb="$mb" -v note="$note" -v p="$plain" \
-    'BEGIN { printf "%-44s %4d %9.3f %9s %9.1f %8.0f  %s\n", l, n, s, p, (s > 0 ? mb / s : 0), k / 1024, note }'
+    'BEGIN { printf "%-48s %4d %9.3f %9s %9.1f %8.0f  %s\n", l, n, s, p, (s > 0 ? mb / s : 0), k / 1024, note }'
 }
 step() { awk -v s="$2" '$1 == s { print $2, $3 }' "$work/$1"; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v + 0 < t + 0 ? "met" : "MISSED") }'; }
@@ -123,7 +123,7 @@ echo "MB/s: list MB per second for whole runs and loading, script MB per second 
 echo
 echo "without huge pages: the window's heap in 4 KiB pages (median of $window_runs_4k runs, taking turns with the others)"
 echo
-printf "%-44s %4s %9s %9s %9s %8s  %s\n" "step" "runs" "median s" "without" "MB/s" "peak MB" "check / target"
+printf "%-48s %4s %9s %9s %9s %8s  %s\n" "step" "runs" "median s" "without" "MB/s" "peak MB" "check / target"
 row "vindrel-batch LIST TEMPLATE -o OUT (safe save)" "$runs" "$(cat "$work/batch")" "$list_mb" \
   "-o and stdout: $(cmp -s "$work/batch.bat" "$work/batch-o.bat" && echo same bytes || echo DIFF); <= mawk: $(awk -v b="$batch_s" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
 row "vindrel-batch LIST TEMPLATE > OUT" "$runs" "$(cat "$work/batch_stdout")" "$list_mb" \
@@ -137,4 +137,4 @@ row "window: generate (script shown in editor)" "$runs" "$(step window generate)
 row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")" \
   "$(step window4k save)"
 awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((1536 * 1024)))" -v p="$(step window4k save | cut -d' ' -f2 | median)" \
-  'BEGIN { printf "%-44s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("< 1.5 GB: %s; without huge pages %.0f MB", v, p / 1024) }'
+  'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("< 1.5 GB: %s; without huge pages %.0f MB", v, p / 1024) }'
