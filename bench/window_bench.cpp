@@ -15,7 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "core/base/HugePageHeap.h"
 #include "gui/app/Unit1.h"
 #include "gui/vcl/Application.h"
 #include "gui/vcl/FileDialogs.h"
@@ -61,9 +60,6 @@ int main(int argc, char** argv) {
     std::fputs("usage: window_bench LIST TEMPLATE SCRIPT\n", stderr);
     return 2;
   }
-  // As vindrel-batch starts (and as the window should): the heap in huge pages, unless
-  // GLIBC_TUNABLES already says otherwise, e.g. glibc.malloc.hugetlb=0 to measure without.
-  vindrel::RestartWithHugePageHeap(argv);
   int failures = 0;
   vindrel::TApplication::SetErrorBoxHook([&](const std::string&, const std::string& text) {
     std::fprintf(stderr, "window_bench: error box: %s\n", text.c_str());

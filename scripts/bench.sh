@@ -3,7 +3,8 @@
 # synthetic list of 1,000,000 lines with 10 fields (about 155 MB) and a 3-line template, and
 # prints one table: for each step the median of several runs in seconds, MB/s and peak resident
 # memory, for vindrel-batch beside mawk and gawk doing the same expansion (outputs compared byte
-# for byte), and for the window's handlers driven offscreen with the dialogs answered.
+# for byte), and for the window's handlers driven offscreen with the dialogs answered: with its
+# heap in huge pages as it ships, and once more with them turned off, side by side.
 #
 #   scripts/bench.sh [lines] [runs]     (defaults 1000000 and 5)
 set -euo pipefail
@@ -11,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 lines=${1:-1000000}
 runs=${2:-5}
-window_runs_4k=3  # the window once more on 4 KiB heap pages, for comparison (slower)
+window_runs_4k=3  # the window once more without huge pages, for comparison
 
 for tool in mawk gawk /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is missing (bash scripts/setup.sh)" >&2; exit 1; }
@@ -70,28 +71,40 @@ timed gawk "$work/gawk.bat" "$runs" gawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$w
 
 # The window: one fresh process per run; each prints "step seconds peak_kib" lines.
 window_runs() {
-  local name=$1 count=$2 tunables=$3
+  local name=$1 count=$2 malloc_conf=$3
   : > "$work/$name"
   for ((i = 0; i < count; i++)); do
-    env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run" ${tunables:+GLIBC_TUNABLES=$tunables} \
+    env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run" ${malloc_conf:+MALLOC_CONF=$malloc_conf} \
       "$window" "$work/lista.skv" "$work/mall.skt" "$work/window.bat" >> "$work/$name"
   done
 }
-window_runs window "$runs" ""
-window_runs window4k "$window_runs_4k" "glibc.malloc.hugetlb=0"
+# Taking turns, so that both meet the same machine.
+: > "$work/window"
+: > "$work/window4k"
+for ((round = 0; round < runs; round++)); do
+  window_runs window_one 1 ""
+  cat "$work/window_one" >> "$work/window"
+  if ((round < window_runs_4k)); then
+    # jemalloc's own setting overridden: no huge pages asked for.
+    window_runs window_one 1 "thp:default,metadata_thp:disabled"
+    cat "$work/window_one" >> "$work/window4k"
+  fi
+done
 
 list_mb=$(megabytes "$work/lista.skv")
 script_mb=$(megabytes "$work/batch.bat")
 same() { cmp -s "$work/batch.bat" "$1" && echo OK || echo DIFF; }
 
-# One row: label, runs, "seconds kib" lines, megabytes moved, note.
+# One row: label, runs, "seconds kib" lines, megabytes moved, note, and for the window the
+# "seconds kib" lines of its runs without huge pages.
 row() {
-  local label=$1 count=$2 data=$3 mb=$4 note=$5
-  local s kib
+  local label=$1 count=$2 data=$3 mb=$4 note=$5 without=${6:-}
+  local s kib plain="-"
   s=$(cut -d' ' -f1 <<<"$data" | median)
   kib=$(cut -d' ' -f2 <<<"$data" | median)
-  awk -v l="$label" -v n="$count" -v s="$s" -v k="$kib" -v mb="$mb" -v note="$note" \
-    'BEGIN { printf "%-48s %4d %9.3f %9.1f %9.0f  %s\n", l, n, s, (s > 0 ? mb / s : 0), k / 1024, note }'
+  [ -n "$without" ] && plain=$(cut -d' ' -f1 <<<"$without" | median | awk '{ printf "%.3f", $1 }')
+  awk -v l="$label" -v n="$count" -v s="$s" -v k="$kib" -v mb="$mb" -v note="$note" -v p="$plain" \
+    'BEGIN { printf "%-48s %4d %9.3f %9s %9.1f %8.0f  %s\n", l, n, s, p, (s > 0 ? mb / s : 0), k / 1024, note }'
 }
 step() { awk -v s="$2" '$1 == s { print $2, $3 }' "$work/$1"; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v + 0 < t + 0 ? "met" : "MISSED") }'; }
@@ -108,18 +121,20 @@ echo "Vindrel benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load 
 echo "list: $lines lines x 10 fields, $list_mb MB; template: 3 lines, 11 placeholders; script: $((lines * 3)) lines, $script_mb MB"
 echo "MB/s: list MB per second for whole runs and loading, script MB per second for generating and saving"
 echo
-printf "%-48s %4s %9s %9s %9s  %s\n" "step" "runs" "median s" "MB/s" "peak MB" "check / target"
+echo "without huge pages: the window's heap in 4 KiB pages (median of $window_runs_4k runs, taking turns with the others)"
+echo
+printf "%-48s %4s %9s %9s %9s %8s  %s\n" "step" "runs" "median s" "without" "MB/s" "peak MB" "check / target"
 row "vindrel-batch LIST TEMPLATE -o OUT (safe save)" "$runs" "$(cat "$work/batch")" "$list_mb" \
   "-o and stdout: $(cmp -s "$work/batch.bat" "$work/batch-o.bat" && echo same bytes || echo DIFF); <= mawk: $(awk -v b="$batch_s" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
 row "vindrel-batch LIST TEMPLATE > OUT" "$runs" "$(cat "$work/batch_stdout")" "$list_mb" \
   "<= mawk: $(awk -v b="$(cut -d' ' -f1 "$work/batch_stdout" | median)" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
 row "mawk -F';' (same expansion)" "$runs" "$(cat "$work/mawk")" "$list_mb" "bytes vs vindrel-batch: $(same "$work/mawk.bat")"
 row "gawk -F';' (same expansion)" "$runs" "$(cat "$work/gawk")" "$list_mb" "bytes vs vindrel-batch: $(same "$work/gawk.bat")"
-row "window: load list (grid ready)" "$runs" "$(step window load)" "$list_mb" "< 1.5 s: $(verdict "$load_s" 1.5)"
-row "window: generate (script shown in editor)" "$runs" "$(step window generate)" "$script_mb" "< 3 s: $(verdict "$generate_s" 3)"
-row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")"
-awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((1536 * 1024)))" \
-  'BEGIN { printf "%-48s %4s %9s %9s %9.0f  %s\n", "window: peak memory after the three steps", "", "", "", k / 1024, "< 1.5 GB: " v }'
-row "window, 4 KiB heap pages: load list" "$window_runs_4k" "$(step window4k load)" "$list_mb" "for comparison"
-row "window, 4 KiB heap pages: generate" "$window_runs_4k" "$(step window4k generate)" "$script_mb" "for comparison"
-row "window, 4 KiB heap pages: save script" "$window_runs_4k" "$(step window4k save)" "$script_mb" "for comparison"
+row "window: load list (grid ready)" "$runs" "$(step window load)" "$list_mb" "< 1.5 s: $(verdict "$load_s" 1.5)" \
+  "$(step window4k load)"
+row "window: generate (script shown in editor)" "$runs" "$(step window generate)" "$script_mb" "< 3 s: $(verdict "$generate_s" 3)" \
+  "$(step window4k generate)"
+row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")" \
+  "$(step window4k save)"
+awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((1536 * 1024)))" -v p="$(step window4k save | cut -d' ' -f2 | median)" \
+  'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("< 1.5 GB: %s; without huge pages %.0f MB", v, p / 1024) }'

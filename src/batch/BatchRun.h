@@ -8,26 +8,20 @@
 
 namespace vindrel {
 
-// Standard output refused the script (a closed pipe, a full disk).
+// Standard output refused the script (a closed pipe, a full disk), or its spool failed.
 class EBatchOutputError : public Exception {
  public:
   using Exception::Exception;
 };
 
-class IEditorLines;
 class TProgressLine;
 
-// The window's first three steps from a fresh start: list loaded ("Öppna listfil"), a new template
-// editor filled from script_template ("Öppna skriptmall"), and the script generated into script
-// ("Generera skript"), streamed as GenerateStreamedScript does. Throws what the steps throw, in
-// their order.
-void GenerateBatchScript(const std::string& list, const std::string& script_template,
-                         IEditorLines& script, TProgressLine& progress);
-
-// All four steps: the script as "Spara skript" would save it, written to output through the
-// safe save of a line file, or, when output is empty, to stream once every step has succeeded.
-// On a failure nothing is written: an existing output keeps its content, stream gets nothing.
-// Throws what the steps throw, or EBatchOutputError when stream refuses the script.
+// All four steps of the window from a fresh start ("Öppna listfil", "Öppna skriptmall", "Generera
+// skript", "Spara skript") in one reading of the list: the script saved to output through the
+// save of a line file, or, when output is empty, spooled and copied to stream once every step has
+// succeeded. On a failure nothing is written: an existing output keeps its content, stream gets
+// nothing. Throws what the steps throw, in the window's order, or EBatchOutputError when the
+// spool or stream fails.
 void RunBatchSteps(const TBatchArguments& args, std::FILE* stream, TProgressLine& progress);
 
 // The whole command: runs args, writes the script to out and any failure or usage text to err.

@@ -13,7 +13,6 @@
 
 #include "batch/BatchArguments.h"
 #include "batch/BatchRun.h"
-#include "core/base/HugePageHeap.h"
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -22,8 +21,5 @@ int main(int argc, char** argv) {
 #endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   const vindrel::TBatchArguments parsed = vindrel::ParseBatchArguments(args);
-  if (parsed.action == vindrel::TBatchArguments::Action::Run) {
-    vindrel::RestartWithHugePageHeap(argv);
-  }
   return vindrel::RunBatchCommand(parsed, stdout, stderr, isatty(STDERR_FILENO) == 1);
 }

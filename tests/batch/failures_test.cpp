@@ -2,9 +2,15 @@
 // (exit 1) or the usage (exit 2), and nothing written anywhere.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/BatchProcess.h"
@@ -85,6 +91,38 @@ TEST_P(Failure, WritesNothingToStandardOutput) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Failure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO named as the output gets nothing when a later template line fails to expand, after
+// megabytes of script: the script reaches it only once every step has succeeded. Its reader
+// drains it while the command runs.
+TEST(FailureOutput, AFifoGetsNothingBeforeALateFailure) {
+  TempDir dir;
+  dir.Write("l.skv", "a\r\n");
+  dir.Write("t.skt", std::string(3 << 20, 'x') + "\r\n[5]\r\n");
+  const std::string fifo = dir.File("out.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+
+  std::atomic<bool> done{false};
+  BatchResult result;
+  std::thread run([&] {
+    result = RunBatch({"l.skv", "t.skt", "-o", "out.fifo"}, dir.Path());
+    done = true;
+  });
+  std::string got;
+  char buffer[65536];
+  for (bool last = false; !last;) {
+    last = done;
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, n);
+    if (!last) std::this_thread::yield();
+  }
+  run.join();
+  close(reader);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "vindrel-batch: '5]' is not a valid integer value.\n");
+  EXPECT_EQ(got.size(), 0u);
+}
 
 struct UsageCase {
   const char* name;

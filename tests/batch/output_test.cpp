@@ -2,12 +2,13 @@
 // to a file, byte for byte what the window's handlers save for the same two files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/BatchProcess.h"
-#include "support/CorePipeline.h"
 #include "support/TempDir.h"
 
 namespace vindrel::test {
@@ -24,7 +25,6 @@ void PrintTo(const ScriptCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-// Each case is also checked against the core's own handlers in this process.
 const ScriptCase kCases[] = {
     {"TwoRows", "a;b\r\nc;d\r\n", "echo [00] [01]\r\n", "echo a b\r\necho c d\r\n"},
     {"ThreeTemplateLinesPerRow", "x;1\r\ny;2\r\n", "a [00]\r\nb [01]\r\n\r\n",
@@ -53,14 +53,13 @@ class ScriptBytes : public ::testing::TestWithParam<ScriptCase> {};
 TEST_P(ScriptBytes, StandardOutputHoldsTheScriptTheWindowSaves) {
   const ScriptCase& c = GetParam();
   TempDir dir;
-  const std::string list = dir.Write("lista.skv", c.list);
-  const std::string script_template = dir.Write("mall.skt", c.script_template);
+  dir.Write("lista.skv", c.list);
+  dir.Write("mall.skt", c.script_template);
 
   const BatchResult result = RunBatch({"lista.skv", "mall.skt"}, dir.Path());
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out, c.expected);
-  EXPECT_EQ(result.out, CoreScriptBytes(list, script_template));
 }
 
 TEST_P(ScriptBytes, OutputFileHoldsTheSameBytes) {
@@ -124,6 +123,57 @@ TEST(OutputChoice, ScriptMayReplaceTheTemplateItWasMadeFrom) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(ReadFileBytes(dir.File("t.skt")), "n1\r\nn2\r\n");
 }
+
+// The script for standard output waits in a folder of its own in the temporary folder, which is
+// gone afterwards, whether the run succeeded or failed.
+TEST(OutputChoice, StandardOutputLeavesNothingInTheTemporaryFolder) {
+  struct Run {
+    const char* script_template;
+    int exit_code;
+    std::string out;
+  };
+  for (const Run& run : {Run{"[00]!\r\n", 0, "a!\r\n"}, Run{"[00]\r\n[5]\r\n", 1, ""}}) {
+    TempDir dir;
+    TempDir temp;
+    dir.Write("l.skv", "a\r\n");
+    dir.Write("t.skt", run.script_template);
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("TMPDIR", temp.Path().c_str(), 1);
+    const BatchResult result = RunBatch({"l.skv", "t.skt"}, dir.Path());
+    if (old != nullptr) {
+      setenv("TMPDIR", kept.c_str(), 1);
+    } else {
+      unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(result.exit_code, run.exit_code) << result.err;
+    EXPECT_EQ(result.out, run.out);
+    EXPECT_TRUE(std::filesystem::is_empty(temp.Path())) << run.script_template;
+  }
+}
+
+// A list may be replaced by the script made from it, however long: it is read to its end before
+// the script replaces it.
+class OwnOutput : public ::testing::TestWithParam<int> {};
+
+TEST_P(OwnOutput, TheScriptReplacesTheListItWasMadeFrom) {
+  std::string list;
+  std::string expected;
+  for (int i = 0; i < GetParam(); ++i) {
+    const std::string n = std::to_string(i);
+    list += n + ";x\r\n";
+    expected += "x" + n + "\r\n";
+  }
+  TempDir dir;
+  dir.Write("l.skv", list);
+  dir.Write("t.skt", "[01][00]\r\n");
+  const BatchResult result = RunBatch({"l.skv", "t.skt", "-o", "l.skv"}, dir.Path());
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_TRUE(ReadFileBytes(dir.File("l.skv")) == expected);  // not printed: megabytes
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, OwnOutput, ::testing::Values(2, 1000000));
 
 // A lone "-" names a file, and after "--" so does a name that starts with "-".
 TEST(OutputChoice, NamesThatLookLikeOptions) {

@@ -15,18 +15,17 @@ std::string List(int rows) {
   return list;
 }
 
-TEST(Progress, ATerminalSeesLoadingAndGeneratingUpTo100AndThenAnErasedLine) {
+TEST(Progress, ATerminalSeesTheRowsGeneratedUpTo100AndThenAnErasedLine) {
   TempDir dir;
   dir.Write("l.skv", List(300));
   dir.Write("t.skt", "[00]\r\n");
   const BatchResult result = RunBatchOnTerminal({"l.skv", "t.skt", "-o", "s.bat"}, dir.Path());
   EXPECT_EQ(result.exit_code, 0);
-  const std::size_t loading = result.err.find("vindrel-batch: loading list 100%");
-  const std::size_t generating = result.err.find("vindrel-batch: generating script 100%");
-  EXPECT_NE(loading, std::string::npos) << result.err;
-  EXPECT_NE(generating, std::string::npos) << result.err;
-  EXPECT_LT(loading, generating);
-  EXPECT_NE(result.err.find("vindrel-batch: loading list  50%"), std::string::npos);
+  const std::size_t half = result.err.find("\rvindrel-batch: generating script  50%\x1b[K");
+  const std::size_t done = result.err.find("\rvindrel-batch: generating script 100%\x1b[K");
+  EXPECT_NE(half, std::string::npos) << result.err;
+  EXPECT_NE(done, std::string::npos) << result.err;
+  EXPECT_LT(half, done);
   EXPECT_TRUE(result.err.ends_with("\r\x1b[K")) << result.err;
 }
 

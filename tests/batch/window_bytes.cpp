@@ -1,6 +1,7 @@
 // vindrel-batch and the window, given the same list and template: the script file that
 // "Spara skript" writes after "Öppna listfil", "Öppna skriptmall" and "Generera skript" in a
-// freshly opened window has exactly the bytes vindrel-batch writes.
+// freshly opened window has exactly the bytes vindrel-batch writes, also when the script
+// replaces the list it was made from.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@ struct SameCase {
   const char* name;
   std::string list;
   std::string script_template;
+  bool own_output = false;  // the script replaces the list
 };
 
 void PrintTo(const SameCase& c, std::ostream* os) {
@@ -29,26 +31,33 @@ const SameCase kCases[] = {
     {"LfInCellsAndTemplate", "a;b\nc;d\n", "<[00]>|<[01]>|<[02]>\r\n[00]\nx\r\n"},
     {"EmptyListAndCtrlZ", "", "echo [00]\r\n\x1a"},
     {"HighBytesAndOddPlaceholders", "\xe5;\xe4\xf6;x\r\n", "[+1][ 2][$0][012][00\r\n"},
+    {"NulCutsAndEmptyLines", std::string("a\0b;c\r\n;\r\n", 10), "[00]\r\n\r\n[01]|\r\n"},
+    {"ScriptReplacesTheList", "a;b\r\nc;d\r\n", "[01] [00]\r\n", true},
 };
 
 class WindowAndBatch : public ::testing::TestWithParam<SameCase> {};
 
 TEST_P(WindowAndBatch, WriteTheSameScript) {
   const SameCase& c = GetParam();
+  TempDir batch_dir;
+  batch_dir.Write("lista.skv", c.list);
+  batch_dir.Write("mall.skt", c.script_template);
+  const std::string batch_output = c.own_output ? "lista.skv" : "skript.bat";
+  const BatchResult batch =
+      RunBatch({"lista.skv", "mall.skt", "-o", batch_output}, batch_dir.Path());
+  ASSERT_EQ(batch.exit_code, 0) << batch.err;
+
   TempDir dir;
   const std::string list = dir.Write("lista.skv", c.list);
   const std::string script_template = dir.Write("mall.skt", c.script_template);
-
-  const BatchResult batch = RunBatch({"lista.skv", "mall.skt", "-o", "batch.bat"}, dir.Path());
-  ASSERT_EQ(batch.exit_code, 0) << batch.err;
-
+  const std::string window_output = dir.File(c.own_output ? "lista.skv" : "skript.bat");
   {
     WindowUnderTest window;
     ScriptedDialogs dialogs;
     CapturedErrorBoxes boxes;
     dialogs.Confirm(list);
     dialogs.Confirm(script_template);
-    dialogs.Confirm(dir.File("window.bat"));
+    dialogs.Confirm(window_output);
     TForm1& form = window.Form();
     form.Button2.Click();
     form.Button3.Click();
@@ -57,7 +66,7 @@ TEST_P(WindowAndBatch, WriteTheSameScript) {
     EXPECT_TRUE(dialogs.AllUsed());
     EXPECT_TRUE(boxes.Boxes().empty());
   }
-  EXPECT_EQ(ReadFileBytes(dir.File("window.bat")), ReadFileBytes(dir.File("batch.bat")));
+  EXPECT_EQ(ReadFileBytes(window_output), ReadFileBytes(batch_dir.File(batch_output)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowAndBatch, ::testing::ValuesIn(kCases),

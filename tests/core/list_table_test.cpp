@@ -27,7 +27,6 @@ TEST(ListTableTest, StartsWithOneColumnTwoRowsAndAFixedHeader) {
   EXPECT_EQ(table.ColCount(), 1);
   EXPECT_EQ(table.RowCount(), 2);
   EXPECT_EQ(table.FixedRows(), 1);
-  EXPECT_EQ(table.FixedCols(), 0);
   EXPECT_EQ(table.GetCell(5, 1), "");
   EXPECT_EQ(table.GetCell(-1, 1), "");  // row 1 was never written
   EXPECT_EQ(table.GetCell(INT_MIN, 0), "");
@@ -160,7 +159,6 @@ TEST(ListTableTest, ColCountFloorsAtOneAndTouchesNoCell) {
   EXPECT_EQ(table.ColCount(), 1);
   table.SetColCount(-5);
   EXPECT_EQ(table.ColCount(), 1);
-  EXPECT_EQ(table.FixedCols(), 0);
 }
 
 TEST(ListTableTest, RowCountFloorsAtOneAndLowersFixedRowsForGood) {

@@ -112,14 +112,6 @@ class FileDialogTest : public QObject {
     QVERIFY(ParseFilter("").empty());
   }
 
-  void defaultSuffixFromTheStoredExtension() {
-    QCOMPARE(QtDefaultSuffix("*.skv"), QStringLiteral("skv"));
-    QCOMPARE(QtDefaultSuffix(".bat"), QStringLiteral("bat"));
-    QCOMPARE(QtDefaultSuffix("skt"), QStringLiteral("skt"));
-    QCOMPARE(QtDefaultSuffix("*.*"), QString());
-    QCOMPARE(QtDefaultSuffix(""), QString());
-  }
-
   void dialogIsSetUpFromTheRequest() {
     TOpenDialog open("OpenDialog1");
     ConfigureAsListDialog(open);

@@ -40,4 +40,11 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
+std::string DefaultExtensionOf(std::string_view stored) {
+  const std::size_t start = stored.find_first_not_of("*.");
+  if (start == std::string_view::npos) return {};
+  const std::string_view ext = stored.substr(start);
+  return ext.find_first_of("*?") == std::string_view::npos ? std::string(ext) : std::string();
+}
+
 }  // namespace vindrel

@@ -13,4 +13,9 @@ std::string BaseNameOf(std::string_view name);
 // folder and name with one "/" between them.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
+// The extension that a file dialog's stored default extension names, for a typed name without
+// one: "*.skv", ".skv" and "skv" all name skv; one that still holds a wildcard ("*.*") names
+// none, the empty text.
+std::string DefaultExtensionOf(std::string_view stored);
+
 }  // namespace vindrel

@@ -22,6 +22,8 @@ namespace {
 constexpr std::int64_t kMaxFields = 99;
 // The most data rows a list shows: the rows after them are counted in an int.
 constexpr std::int64_t kMaxListRows = INT_MAX - 1;
+// The last pass hands on rows up to the end of the file or this row, whichever comes first.
+constexpr int kLastListRow = INT_MAX;
 
 std::int64_t FieldCount(const std::string& line) {
   return 1 + static_cast<std::int64_t>(std::count(line.begin(), line.end(), ';'));
@@ -39,8 +41,8 @@ std::string Fields(std::int64_t count) {
   return std::to_string(count) + (count == 1 ? " field" : " fields");
 }
 
-}  // namespace
-
+// Cuts line at every ';' into fields (replaced): field j is the text of column j, empty ones
+// too. The views point into line.
 void SplitListLine(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   const char* field = line.data();
@@ -54,11 +56,11 @@ void SplitListLine(std::string_view line, std::vector<std::string_view>& fields)
   }
 }
 
-int ReadListFieldCount(TLineFile& file, const std::string& name) {
+// Pass 1: the field count of the first line (an empty file gives one empty line).
+int ReadFieldCount(TLineFile& file, const std::string& name) {
   if (!TLineFile::IsExistingFile(name)) {
     throw EListRefused("List file " + name + " does not exist");
   }
-  // The field count of the first line (an empty file gives one empty line).
   std::string line;
   file.OpenForReading(name);
   file.ReadNextLine(line);
@@ -71,8 +73,9 @@ int ReadListFieldCount(TLineFile& file, const std::string& name) {
   return static_cast<int>(fields);
 }
 
-int CountListLines(TLineFile& file, const std::string& name, int fields) {
-  // Every line is checked, reading to the end even after a mismatch.
+// Pass 2: the number of lines, after checking that every line has fields fields. Every line is
+// read, also after a mismatch.
+int CountLines(TLineFile& file, const std::string& name, int fields) {
   std::string line;
   file.OpenForReading(name);
   std::int64_t lines = 0;
@@ -98,37 +101,56 @@ int CountListLines(TLineFile& file, const std::string& name, int fields) {
   return static_cast<int>(std::min<std::int64_t>(lines, kMaxListRows));
 }
 
-void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
-  if (!dialog.Execute()) throw EAbort();
-  const std::string name = dialog.FileName();
+// Fills a list table: the labels, the counts and the data rows.
+class TTableRows final : public IListRows {
+ public:
+  explicit TTableRows(TListTable& table) : table_(table) {}
 
+  void Columns(int count) override {
+    table_.SetColCount(count);
+    for (int col = 0; col < count; ++col) table_.SetCell(col, 0, ColumnLabel(col));
+  }
+  void Rows(int count) override { table_.SetRowCount(count + 1); }
+  void Row(int row, std::span<const std::string_view> fields) override {
+    table_.SetRowCells(row, fields);
+  }
+
+ private:
+  TListTable& table_;
+};
+
+}  // namespace
+
+void ReadListFile(const std::string& name, IListRows& rows, TGaugeModel& gauge) {
   // One line file for all three passes; its destructor releases it when a step fails.
   TLineFile file;
 
-  // Pass 1: the field count of the first line.
-  const int cols = ReadListFieldCount(file, name);
-  table.SetColCount(cols);
-  for (int col = 0; col < cols; ++col) table.SetCell(col, 0, ColumnLabel(col));
+  const int cols = ReadFieldCount(file, name);
+  rows.Columns(cols);
 
-  // Pass 2: count the lines and check every one.
-  const int rows = CountListLines(file, name, cols);
-  table.SetRowCount(rows + 1);
-  gauge.SetMaxValue(rows);
+  const int count = CountLines(file, name, cols);
+  rows.Rows(count);
+  gauge.SetMaxValue(count);
   gauge.SetProgress(0);
 
-  // Pass 3: store the fields. Lines beyond those counted (the file grew meanwhile) are stored
-  // too, in the rows after them.
+  // Pass 3: hand on the fields of every line, also those beyond the lines counted.
   file.OpenForReading(name);
   std::string line;
-  std::vector<std::string_view> cut;  // the fields of the current line
+  std::vector<std::string_view> fields;
   for (int row = 1; !file.AtEnd(); ++row) {
     file.ReadNextLine(line);
-    SplitListLine(line, cut);
-    table.SetRowCells(row, cut);
+    SplitListLine(line, fields);
+    rows.Row(row, fields);
     gauge.SetProgress(row);
     if (row == kLastListRow) break;
   }
   file.FlushAndClose();
+}
+
+void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
+  if (!dialog.Execute()) throw EAbort();
+  TTableRows rows(table);
+  ReadListFile(dialog.FileName(), rows, gauge);
 }
 
 }  // namespace vindrel

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <climits>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/base/Errors.h"
 
@@ -12,7 +11,6 @@ namespace vindrel {
 class IFileDialog;
 class TListTable;
 class TGaugeModel;
-class TLineFile;
 
 // A list file the loader refuses for its shape or absence. It is an EAbort, so the window ends
 // silently; a caller without a window can say why through Reason().
@@ -25,27 +23,29 @@ class EListRefused : public EAbort {
   std::string reason_;
 };
 
-// "Öppna listfil": asks dialog for a name and loads that semicolon-separated list into table in
-// three passes (first line's field count, a check of every line, then the data rows), moving
-// gauge as rows arrive. A cancelled dialog throws EAbort; a missing file, a first line of more than
-// 99 fields or a line whose field count differs from the first throw EListRefused (an EAbort);
-// file failures throw EInOutError.
-void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge);
+// What a list load hands on as it reads, in this order: the field count of the first line (after
+// the first pass), the number of lines once every line has been checked (after the second), then
+// every line of the last pass as data row 1, 2, ... cut into its fields. The list file is closed
+// while Columns and Rows run. The last pass hands on the lines it finds, also lines beyond the
+// counted ones when the file grew meanwhile; a line's fields are valid only during the call.
+class IListRows {
+ public:
+  virtual ~IListRows() = default;
+  virtual void Columns(int count) = 0;
+  virtual void Rows(int count) = 0;
+  virtual void Row(int row, std::span<const std::string_view> fields) = 0;
+};
 
-// The steps of LoadListFile, for a caller that takes the data lines as they come instead of
-// into a table. Each pass opens name through file and closes it again.
-//
-// Pass 1: the field count of name's first line. Throws EListRefused for a missing file or more
-// than 99 fields, EInOutError for a file failure.
-int ReadListFieldCount(TLineFile& file, const std::string& name);
-// Pass 2: the number of lines, at most kLastListRow - 1, after checking that every line has
-// fields fields. Throws EListRefused naming the first line that has not, EInOutError for a file
-// failure.
-int CountListLines(TLineFile& file, const std::string& name, int fields);
-// Pass 3 reads data row 1, 2, ... up to the end of the file or this row, whichever comes first.
-constexpr int kLastListRow = INT_MAX;
-// Cuts line at every ';' into fields (replaced): field j is the text of column j, empty ones
-// too. The views point into line.
-void SplitListLine(std::string_view line, std::vector<std::string_view>& fields);
+// Reads the semicolon-separated list name in three passes (the first line's field count, a check
+// of every line, then the data rows) into rows, moving gauge as rows arrive: MaxValue is the
+// number of lines counted, Progress the rows handed on. A missing file, a first line of more than
+// 99 fields or a line whose field count differs from the first throw EListRefused (an EAbort);
+// file failures throw EInOutError at the step that failed, with the file released.
+void ReadListFile(const std::string& name, IListRows& rows, TGaugeModel& gauge);
+
+// "Öppna listfil": asks dialog for a name and reads that list into table: the column count and
+// the column labels 00, 01, ... in the header row, the row count, then the fields of line r in
+// row r. A cancelled dialog throws EAbort; otherwise it fails as ReadListFile does.
+void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge);
 
 }  // namespace vindrel

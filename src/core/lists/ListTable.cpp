@@ -1,33 +1,25 @@
 #include "core/lists/ListTable.h"
 
 #include "core/base/Errors.h"
-#include "core/lists/RowStore.h"
 
 namespace vindrel {
 
-struct TListTable::Store {
-  TRowStore rows;
-};
-
-TListTable::TListTable() : store_(std::make_unique<Store>()) {}
-
-TListTable::~TListTable() = default;
-
-std::string_view TListTable::GetCell(int col, int row) const {
-  if (row < 0) throw EListError(row);
-  const TPackedRow* cells = store_->rows.Find(row);
-  if (cells == nullptr) return {};
-  if (col < 0) throw EListError(col);
-  return store_->rows.Get(col, *cells, row);
+void TListTable::ThrowBadIndex(int index) {
+  throw EListError(index);
 }
 
 void TListTable::SetCell(int col, int row, std::string_view text) {
-  store_->rows.Set(col, row, text);
+  rows_.Set(col, row, text);
   ++revision_;
 }
 
 void TListTable::SetRowCells(int row, std::span<const std::string_view> cells) {
-  store_->rows.SetRowCells(row, cells);
+  rows_.SetRowCells(row, cells);
+  ++revision_;
+}
+
+void TListTable::DropRow(int row) {
+  rows_.Drop(row);
   ++revision_;
 }
 

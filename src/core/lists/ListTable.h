@@ -1,36 +1,45 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "core/lists/RowStore.h"
+
 namespace vindrel {
 
 // The list table shown in the grid: text cells addressed by any 32-bit column and row, stored
-// independently of the shown ColCount x RowCount area. Cells are never cleared; a cell never
+// independently of the shown ColCount x RowCount area. Cells are never cleared (only DropRow lets
+// a whole row go, for a caller that holds one row at a time); a cell never
 // written reads empty. A row is "opened" by its first write; reads with a negative row, or a
 // negative column in an opened row, throw EListError. Held lean: large lists keep their text in
 // packed per-row buffers, not one heap object per cell.
 class TListTable {
  public:
-  TListTable();
-  ~TListTable();
+  TListTable() = default;
   TListTable(const TListTable&) = delete;
   TListTable& operator=(const TListTable&) = delete;
 
   // The view stays valid until the next SetCell on the same row.
-  std::string_view GetCell(int col, int row) const;
+  std::string_view GetCell(int col, int row) const {
+    if (row < 0) ThrowBadIndex(row);
+    const TPackedRow* cells = rows_.Find(row);
+    if (cells == nullptr) return {};
+    if (col < 0) ThrowBadIndex(col);
+    return rows_.Get(col, *cells, row);
+  }
   void SetCell(int col, int row, std::string_view text);
   // The same as SetCell(k, row, cells[k]) for k = 0, 1, ... in order, done in one step: a row
   // no wider than cells is stored in a single allocation (what a list load does per line).
   void SetRowCells(int row, std::span<const std::string_view> cells);
+  // Makes row as if it had never been written: not opened, every cell empty. For a caller that
+  // holds one list row at a time; the window never empties a cell.
+  void DropRow(int row);
 
   int ColCount() const { return col_count_; }
   int RowCount() const { return row_count_; }
   int FixedRows() const { return fixed_rows_; }
-  int FixedCols() const { return 0; }
   void SetColCount(int value);
   void SetRowCount(int value);
 
@@ -38,8 +47,9 @@ class TListTable {
   std::uint64_t Revision() const { return revision_; }
 
  private:
-  struct Store;
-  std::unique_ptr<Store> store_;
+  [[noreturn]] static void ThrowBadIndex(int index);  // EListError
+
+  TRowStore rows_;
   int col_count_ = 1;
   int row_count_ = 2;
   int fixed_rows_ = 1;

@@ -9,13 +9,6 @@
 
 namespace vindrel {
 
-struct TPackedRow::Header {
-  std::uint32_t cells;      // columns 0 .. cells - 1 have an end offset
-  std::uint32_t cell_cap;   // room for end offsets
-  std::uint32_t text_size;  // bytes of text in use
-  std::uint32_t text_cap;   // room for text
-};
-
 namespace {
 
 // Rows up to this many bytes are kept at their exact size; bigger ones grow by half again.
@@ -37,18 +30,6 @@ TPackedRow& TPackedRow::operator=(TPackedRow&& other) noexcept {
   return *this;
 }
 
-TPackedRow::Header* TPackedRow::header() const {
-  return reinterpret_cast<Header*>(block_);
-}
-
-std::uint32_t* TPackedRow::ends() const {
-  return reinterpret_cast<std::uint32_t*>(block_ + sizeof(Header));
-}
-
-char* TPackedRow::text() const {
-  return block_ + sizeof(Header) + header()->cell_cap * sizeof(std::uint32_t);
-}
-
 void TPackedRow::Open() {
   if (block_ != nullptr) return;
   block_ = static_cast<char*>(std::malloc(sizeof(Header)));
@@ -58,12 +39,6 @@ void TPackedRow::Open() {
 
 std::uint32_t TPackedRow::CellCount() const {
   return block_ ? header()->cells : 0;
-}
-
-std::string_view TPackedRow::Cell(std::uint32_t col) const {
-  if (block_ == nullptr || col >= header()->cells) return {};
-  const std::uint32_t start = col == 0 ? 0 : ends()[col - 1];
-  return {text() + start, ends()[col] - start};
 }
 
 void TPackedRow::Reserve(std::uint32_t cells, std::size_t text_size) {
@@ -167,17 +142,12 @@ void TPackedRow::Assign(std::span<const std::string_view> cells) {
   block_ = block;
 }
 
-const TPackedRow* TRowStore::Find(int row) const {
-  if (row >= 0 && static_cast<std::size_t>(row) < near_rows_.size()) {
-    const TPackedRow& cells = near_rows_[static_cast<std::size_t>(row)];
-    return cells.IsOpened() ? &cells : nullptr;
-  }
+const TPackedRow* TRowStore::FindFar(int row) const {
   const auto it = far_rows_.find(row);
   return it != far_rows_.end() && it->second.IsOpened() ? &it->second : nullptr;
 }
 
-std::string_view TRowStore::Get(int col, const TPackedRow& row_cells, int row) const {
-  if (col < kDenseCols) return row_cells.Cell(static_cast<std::uint32_t>(col));
+std::string_view TRowStore::GetFar(int col, int row) const {
   const auto it = far_cols_.find({row, col});
   return it == far_cols_.end() ? std::string_view() : std::string_view(it->second);
 }
@@ -206,6 +176,16 @@ void TRowStore::SetRowCells(int row, std::span<const std::string_view> cells) {
     return;
   }
   for (std::size_t k = 0; k < cells.size(); ++k) Set(static_cast<int>(k), row, cells[k]);
+}
+
+void TRowStore::Drop(int row) {
+  if (row >= 0 && static_cast<std::size_t>(row) < near_rows_.size()) {
+    near_rows_[static_cast<std::size_t>(row)] = TPackedRow();
+  } else {
+    far_rows_.erase(row);
+  }
+  far_cols_.erase(far_cols_.lower_bound({row, kDenseCols}),
+                  far_cols_.upper_bound({row, std::numeric_limits<int>::max()}));
 }
 
 TPackedRow& TRowStore::RowForWrite(int row) {

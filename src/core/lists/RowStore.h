@@ -30,7 +30,13 @@ class TPackedRow {
   // Number of leading columns held; cells from there on are empty.
   std::uint32_t CellCount() const;
   // Text of column col (0 <= col); empty past CellCount.
-  std::string_view Cell(std::uint32_t col) const;
+  std::string_view Cell(std::uint32_t col) const {
+    if (block_ == nullptr) return {};
+    const auto* h = reinterpret_cast<const Header*>(block_);
+    if (col >= h->cells) return {};
+    const std::uint32_t start = col == 0 ? 0 : ends()[col - 1];
+    return {text() + start, ends()[col] - start};
+  }
   // Opens the row and stores text in column col (0 <= col).
   void Set(std::uint32_t col, std::string_view text);
   // Replaces the whole row by cells, in one exactly sized block. Only for a row that holds no
@@ -38,10 +44,17 @@ class TPackedRow {
   void Assign(std::span<const std::string_view> cells);
 
  private:
-  struct Header;
-  Header* header() const;
-  std::uint32_t* ends() const;
-  char* text() const;
+  struct Header {
+    std::uint32_t cells;      // columns 0 .. cells - 1 have an end offset
+    std::uint32_t cell_cap;   // room for end offsets
+    std::uint32_t text_size;  // bytes of text in use
+    std::uint32_t text_cap;   // room for text
+  };
+  Header* header() const { return reinterpret_cast<Header*>(block_); }
+  std::uint32_t* ends() const { return reinterpret_cast<std::uint32_t*>(block_ + sizeof(Header)); }
+  char* text() const {
+    return block_ + sizeof(Header) + header()->cell_cap * sizeof(std::uint32_t);
+  }
   void Reserve(std::uint32_t cells, std::size_t text_size);
 
   char* block_ = nullptr;
@@ -58,13 +71,26 @@ class TRowStore {
   static constexpr int kDenseRowGap = 1 << 16;
 
   // Nullptr when the row is not opened.
-  const TPackedRow* Find(int row) const;
-  std::string_view Get(int col, const TPackedRow& row_cells, int row) const;
+  const TPackedRow* Find(int row) const {
+    if (row >= 0 && static_cast<std::size_t>(row) < near_rows_.size()) {
+      const TPackedRow& cells = near_rows_[static_cast<std::size_t>(row)];
+      return cells.IsOpened() ? &cells : nullptr;
+    }
+    return FindFar(row);
+  }
+  std::string_view Get(int col, const TPackedRow& row_cells, int row) const {
+    if (col < kDenseCols) return row_cells.Cell(static_cast<std::uint32_t>(col));
+    return GetFar(col, row);
+  }
   void Set(int col, int row, std::string_view text);
   // Set(k, row, cells[k]) for k = 0, 1, ... in order.
   void SetRowCells(int row, std::span<const std::string_view> cells);
+  // Closes row and lets go of its cells.
+  void Drop(int row);
 
  private:
+  const TPackedRow* FindFar(int row) const;
+  std::string_view GetFar(int col, int row) const;
   TPackedRow& RowForWrite(int row);
 
   std::vector<TPackedRow> near_rows_;

@@ -1,12 +1,9 @@
 #include "core/texts/ScriptGenerator.h"
 
-#include <string>
-#include <vector>
-
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
 #include "core/texts/EditorLines.h"
-#include "core/texts/TemplateLine.h"
+#include "core/texts/RowExpansion.h"
 
 namespace vindrel {
 
@@ -18,19 +15,9 @@ void GenerateScript(const IEditorLines& script_template, IEditorLines& script,
   const int rows = table.RowCount() - 1;
   if (rows <= 0) return;
 
-  // One parsed line per template line index, kept across rows: LineAt is still asked each time,
-  // and a line reads back equal, so it is taken apart only once per run.
-  std::vector<TTemplateLine> lines;
-  std::string script_line;
+  TRowExpansion expansion(script_template, script);
   for (int row = 1; row <= rows; ++row) {
-    const int count = script_template.LineCount();
-    if (lines.size() < static_cast<std::size_t>(count)) lines.resize(count);
-    for (int j = 0; j < count; ++j) {
-      TTemplateLine& line = lines[j];
-      line.Assign(script_template.LineAt(j));
-      line.ExpandInto(table, row, script_line);
-      script.AppendLine(script_line);
-    }
+    expansion.AppendRow(table, row);
     gauge.SetProgress(row);
   }
 }

@@ -43,7 +43,19 @@ void TTemplateLine::Parse() {
 }
 
 void TTemplateLine::ExpandInto(const TListTable& table, int row, std::string& out) const {
-  ExpandWith([&table, row](int column) { return table.GetCell(column, row); }, out);
+  out.clear();
+  for (const Part& part : parts_) {
+    switch (part.kind) {
+      case Kind::kLiteral:
+        out.append(line_.data() + part.offset, part.length);
+        break;
+      case Kind::kCell:
+        out.append(table.GetCell(part.column, row));
+        break;
+      case Kind::kBadColumn:
+        ThrowBadColumn(part);
+    }
+  }
 }
 
 void TTemplateLine::ThrowBadColumn(const Part& part) const {

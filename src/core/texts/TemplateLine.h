@@ -23,10 +23,6 @@ class TTemplateLine {
   // Replaces out with the line expanded for row of table: each placeholder in turn is converted
   // (EConvertError on a bad column text) and then read with GetCell (EListError may come).
   void ExpandInto(const TListTable& table, int row, std::string& out) const;
-  // The same with the cells read from cell(column), a std::string_view for one row: for a
-  // caller that holds a single row's cells rather than a table.
-  template <class CellFn>
-  void ExpandWith(const CellFn& cell, std::string& out) const;
 
  private:
   enum class Kind { kLiteral, kCell, kBadColumn };
@@ -44,22 +40,5 @@ class TTemplateLine {
   std::vector<Part> parts_;
   bool parsed_ = false;
 };
-
-template <class CellFn>
-void TTemplateLine::ExpandWith(const CellFn& cell, std::string& out) const {
-  out.clear();
-  for (const Part& part : parts_) {
-    switch (part.kind) {
-      case Kind::kLiteral:
-        out.append(line_.data() + part.offset, part.length);
-        break;
-      case Kind::kCell:
-        out.append(cell(part.column));
-        break;
-      case Kind::kBadColumn:
-        ThrowBadColumn(part);
-    }
-  }
-}
 
 }  // namespace vindrel

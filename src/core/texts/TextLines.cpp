@@ -94,17 +94,23 @@ int TTextLines::LineCount() const {
 }
 
 std::string TTextLines::LineAt(int i) const {
+  return std::string(LineView(i));
+}
+
+std::string_view TTextLines::LineView(int i) const {
   Index();
-  if (i < 0) return std::string();
+  if (i < 0) return {};
   const std::size_t k = static_cast<std::size_t>(i);
+  if (k < starts_.size()) return LineEndingAt(k == 0 ? 0 : starts_[k - 1], starts_[k]);
   const std::size_t begin = k == 0 ? 0 : (k - 1 < starts_.size() ? starts_[k - 1] : text_.size());
-  std::size_t end = text_.size();
-  if (k < starts_.size()) {
-    // Step back over the break that ends line k: CR LF, or a lone CR or LF.
-    end = starts_[k] - 1;
-    if (text_[end] == kLF && end > begin && text_[end - 1] == kCR) --end;
-  }
-  return text_.substr(begin, end - begin);
+  return std::string_view(text_).substr(begin);
+}
+
+std::string_view TTextLines::LineEndingAt(std::size_t begin, std::size_t stop) const {
+  // Step back over the break: CR LF, or a lone CR or LF.
+  std::size_t end = stop - 1;
+  if (text_[end] == kLF && end > begin && text_[end - 1] == kCR) --end;
+  return std::string_view(text_.data() + begin, end - begin);
 }
 
 void TTextLines::Reserve(std::size_t needed) {

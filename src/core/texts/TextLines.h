@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/texts/EditorLines.h"
@@ -22,6 +23,12 @@ class TTextLines : public IEditorLines {
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
 
+  // Line i as LineAt gives it, without a copy; valid until the text changes.
+  std::string_view LineView(int i) const;
+  // Calls fn(line) for every line in order, each as LineView gives it.
+  template <class Fn>
+  void ForEachLine(Fn&& fn) const;
+
   const std::string& Text() const { return text_; }
   // Replaces the whole text (what a user's typing would leave); cut before a first NUL, which
   // an editor cannot hold.
@@ -32,6 +39,8 @@ class TTextLines : public IEditorLines {
  private:
   // Brings starts_ up to the end of text_.
   void Index() const;
+  // The line from begin up to the break that ends at stop (a start in starts_), without it.
+  std::string_view LineEndingAt(std::size_t begin, std::size_t stop) const;
   // Makes room for needed bytes, growing geometrically.
   void Reserve(std::size_t needed);
 
@@ -42,5 +51,16 @@ class TTextLines : public IEditorLines {
   mutable std::vector<std::size_t> starts_;
   mutable std::size_t indexed_ = 0;  // bytes of text_ already scanned for breaks
 };
+
+template <class Fn>
+void TTextLines::ForEachLine(Fn&& fn) const {
+  Index();
+  std::size_t begin = 0;
+  for (const std::size_t stop : starts_) {
+    fn(LineEndingAt(begin, stop));
+    begin = stop;
+  }
+  if (begin < text_.size()) fn(std::string_view(text_).substr(begin));
+}
 
 }  // namespace vindrel

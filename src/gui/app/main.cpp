@@ -1,14 +1,10 @@
 // Vindrel: start-up. Sets the application's title and icon, creates the window and runs the
 // message loop until the window is closed. Reads no command line of its own.
-#include "core/base/HugePageHeap.h"
 #include "gui/app/MainIcon.h"
 #include "gui/app/Unit1.h"
 #include "gui/vcl/Application.h"
 
 int main(int argc, char** argv) {
-  // Large lists and scripts fill hundreds of megabytes at once: a heap in huge pages makes
-  // that several times faster on machines where first touches of memory are expensive.
-  vindrel::RestartWithHugePageHeap(argv);
   vindrel::TApplication application(argc, argv);
   application.Initialize();
   application.SetTitle("Vindrel");

@@ -12,8 +12,6 @@ namespace vindrel {
 
 // The stored filter pairs as Qt's "description (patterns)" name filters.
 QStringList QtNameFilters(const std::vector<TFilterPair>& filters);
-// "*.skv" -> "skv"; empty when the stored extension names no single one.
-QString QtDefaultSuffix(const std::string& default_ext);
 // A QFileDialog set up as a request asks; and the choice it was closed with.
 void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request);
 std::optional<TFileDialogAnswer> FileDialogAnswer(const QFileDialog& dialog);

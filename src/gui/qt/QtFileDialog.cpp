@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 
+#include "core/base/FilePaths.h"
 #include "gui/qt/QtDialogs.h"
 #include "gui/qt/TextEncoding.h"
 #include "gui/vcl/Platform.h"
@@ -26,12 +27,6 @@ QStringList QtNameFilters(const std::vector<TFilterPair>& filters) {
   return list;
 }
 
-QString QtDefaultSuffix(const std::string& default_ext) {
-  QString ext = DisplayText(default_ext);
-  while (ext.startsWith(u'*') || ext.startsWith(u'.')) ext.remove(0, 1);
-  return ext.contains(u'*') || ext.contains(u'?') ? QString() : ext;
-}
-
 void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setWindowTitle(DisplayText(request.title));
@@ -47,7 +42,7 @@ void SetUpFileDialog(QFileDialog& dialog, const TFileDialogRequest& request) {
       dialog.selectNameFilter(filters[request.filter_index]);
     }
   }
-  dialog.setDefaultSuffix(QtDefaultSuffix(request.default_ext));
+  dialog.setDefaultSuffix(DisplayText(DefaultExtensionOf(request.default_ext)));
   if (!request.file_name.empty()) dialog.selectFile(QFile::decodeName(request.file_name.c_str()));
 }
 

@@ -87,9 +87,7 @@ void TStringGrid::SetOptions(unsigned options) {
   view->horizontalScrollBar()->setTracking(options & goThumbTracking);
 }
 
-void TStringGrid::Synchronize() {
-  if (table_.Revision() == shown_revision_) return;
-  shown_revision_ = table_.Revision();
+void TStringGrid::ShowTable() {
   ImplOf(*this).Refresh();
 }
 

@@ -37,9 +37,13 @@ class TStringGrid : public TControl {
   void SetOptions(unsigned options);  // TGridOption bits
   unsigned Options() const { return options_; }
 
+  // Shows the table anew when it has changed since it was last shown.
   void Synchronize() override;
 
  private:
+  // The backend's part: the view takes the table's counts and cells as they are now.
+  void ShowTable();
+
   TListTable table_;
   unsigned options_ = 0;
   std::uint64_t shown_revision_ = 0;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "core/base/FilePaths.h"
 #include "gui/vcl/Application.h"
 #include "gui/vcl/Form.h"
 #include "gui/vcl/Platform.h"
@@ -30,15 +31,6 @@ std::string SystemFilter(const std::vector<TFilterPair>& filters) {
   return filter;
 }
 
-// "*.skv" as stored names the extension skv; the system appends what it is given to a name
-// typed without one, so it is given the extension alone.
-std::string SystemDefaultExt(const std::string& stored) {
-  std::size_t start = 0;
-  while (start < stored.size() && (stored[start] == '*' || stored[start] == '.')) ++start;
-  const std::string ext = stored.substr(start);
-  return ext.find_first_of("*?") == std::string::npos ? ext : std::string();
-}
-
 }  // namespace
 
 std::optional<TFileDialogAnswer> platform::RunFileDialog(const TFileDialogRequest& request) {
@@ -46,7 +38,8 @@ std::optional<TFileDialogAnswer> platform::RunFileDialog(const TFileDialogReques
   char file[kRoom] = {};
   request.file_name.copy(file, kRoom - 1);
   const std::string filter = SystemFilter(request.filters);
-  const std::string default_ext = SystemDefaultExt(request.default_ext);
+  // The system appends what it is given to a name typed without an extension.
+  const std::string default_ext = DefaultExtensionOf(request.default_ext);
 
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;

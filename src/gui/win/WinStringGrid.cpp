@@ -121,9 +121,7 @@ void TStringGrid::SetOptions(unsigned options) {
   }
 }
 
-void TStringGrid::Synchronize() {
-  if (table_.Revision() == shown_revision_) return;
-  shown_revision_ = table_.Revision();
+void TStringGrid::ShowTable() {
   ImplOf(*this).Refresh(table_);
 }
 

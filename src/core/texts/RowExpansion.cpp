@@ -1,0 +1,19 @@
+#include "core/texts/RowExpansion.h"
+
+#include "core/lists/ListTable.h"
+#include "core/texts/EditorLines.h"
+
+namespace vindrel {
+
+void TRowExpansion::AppendRow(const TListTable& table, int row) {
+  const int count = script_template_.LineCount();
+  if (lines_.size() < static_cast<std::size_t>(count)) lines_.resize(count);
+  for (int j = 0; j < count; ++j) {
+    TTemplateLine& line = lines_[j];
+    line.Assign(script_template_.LineAt(j));
+    line.ExpandInto(table, row, script_line_);
+    script_.AppendLine(script_line_);
+  }
+}
+
+}  // namespace vindrel

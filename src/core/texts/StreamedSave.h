@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "core/base/LineFile.h"
+#include "core/texts/EditorLines.h"
+#include "core/texts/TextLines.h"
+
+namespace vindrel {
+
+// A save that takes its lines as an editor takes them, for a script too large to hold: appended
+// lines go into a TTextLines (the editors' line rule), and whenever its text has reached a block
+// and ends in an LF (a break that no later append can change), its lines are written with
+// WriteNextLine and it starts empty again. The file so receives what saving an editor that got
+// every append would write, each line followed by CR LF.
+//
+// The save's failures do not stop the appends: the first one (creating, writing) is held, later
+// lines are dropped, and Finish throws it. Finish writes the rest and closes the file; without
+// it the save is discarded, as a failed one is. LineCount and LineAt see only the lines not yet
+// written, and ClearLines may empty the editor only before any line was written
+// (std::logic_error otherwise).
+class TStreamedSave : public IEditorLines {
+ public:
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
+
+  // Begins the save to name (TLineFile::CreateForWriting).
+  explicit TStreamedSave(const std::string& name, std::size_t block_size = kDefaultBlockSize);
+
+  int LineCount() const override;
+  std::string LineAt(int i) const override;
+  void AppendLine(std::string_view s) override;
+  void ClearLines() override;
+
+  void Finish();
+
+ private:
+  void WriteHeldLines();
+
+  TLineFile file_;
+  std::size_t block_size_;
+  TTextLines held_;
+  bool written_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace vindrel

@@ -1,0 +1,11 @@
+// The window's heap in 2 MiB pages. A large list and its script put over a gigabyte on the heap
+// in a few seconds, and every fresh 4 KiB page costs the system a page fault; in transparent
+// huge pages the same memory takes 512 times fewer. The window is linked with jemalloc, which
+// reads this setting when it starts: it asks the system for huge pages (madvise) on all memory it
+// manages, its own bookkeeping included. Nothing is set in the environment, and the process is
+// started only once.
+extern "C" {
+// jemalloc's compiled-in options; MALLOC_CONF in the environment still overrides them.
+extern const char* const malloc_conf;
+const char* const malloc_conf = "thp:always,metadata_thp:always";
+}

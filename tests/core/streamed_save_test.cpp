@@ -1,0 +1,144 @@
+// TStreamedSave writes the lines of a script as they come; the file must hold what saving one
+// editor that took every append writes, wherever the blocks are cut, and its failures wait for
+// Finish.
+#include "core/texts/StreamedSave.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "core/base/Errors.h"
+#include "core/base/FileSystem.h"
+#include "core/texts/TemplateFiles.h"
+#include "core/texts/TextLines.h"
+#include "support/FakeFileDialog.h"
+#include "support/FaultyFileSystem.h"
+#include "support/TempDir.h"
+
+namespace vindrel {
+namespace {
+
+using namespace std::string_literals;
+using test::ReadFileBytes;
+
+struct AppendCase {
+  const char* name;
+  std::vector<std::string> appended;
+};
+
+void PrintTo(const AppendCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const AppendCase kCases[] = {
+    {"Nothing", {}},
+    {"PlainLines", {"echo a", "echo b", "", "last"}},
+    {"BreaksInsideLines", {"a\r\nb", "c\nd", "e\rf", "g\r", "\nh", "i"}},
+    {"LineEndingInCrBeforeOneStartingWithLf", {"x\r", "\ny", "\r", "\n"}},
+    {"NulCutsTheBreakToo", {"p\0q"s, "r", "\0s"s, "", "t\0"s, "u"}},
+    {"OnlyEmptyLines", {"", "", ""}},
+};
+
+class StreamedSaveBytes : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(StreamedSaveBytes, AreTheBytesOfSavingOneEditor) {
+  test::TempDir dir;
+  TTextLines editor;
+  for (const std::string& line : GetParam().appended) editor.AppendLine(line);
+  test::FakeFileDialog dialog(true, dir.File("editor.bat"));
+  SaveLinesFile(dialog, editor);
+  const std::string expected = ReadFileBytes(dir.File("editor.bat"));
+
+  for (std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7},
+                            TStreamedSave::kDefaultBlockSize}) {
+    SCOPED_TRACE(block);
+    const std::string name = dir.Write("streamed.bat", "an older, longer file\r\n");
+    TStreamedSave save(name, block);
+    for (const std::string& line : GetParam().appended) save.AppendLine(line);
+    save.Finish();
+    EXPECT_EQ(ReadFileBytes(name), expected);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveBytes, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Lines already written are gone from the editor; ClearLines can no longer take them back.
+TEST(StreamedSave, HoldsOnlyTheLinesNotYetWritten) {
+  test::TempDir dir;
+  TStreamedSave save(dir.File("s.bat"), 6);
+  save.AppendLine("ab");
+  save.ClearLines();
+  EXPECT_EQ(save.LineCount(), 0);
+  save.AppendLine("abcd");  // a block: written
+  save.AppendLine("x");
+  EXPECT_EQ(save.LineCount(), 1);
+  EXPECT_EQ(save.LineAt(0), "x");
+  EXPECT_THROW(save.ClearLines(), std::logic_error);
+  save.Finish();
+  EXPECT_EQ(ReadFileBytes(dir.File("s.bat")), "abcd\r\nx\r\n");
+}
+
+struct FaultCase {
+  const char* name;
+  const char* target;  // in the test folder
+  FsCall call;         // fails from its first call, kStat for none
+  const char* message;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const FaultCase kFaults[] = {
+    {"FolderMissing", "no folder/s.bat", FsCall::kStat, "Invalid filename"},
+    {"DiskFull", "s.bat", FsCall::kWrite, "I/O error 112"},
+};
+
+class StreamedSaveFault : public ::testing::TestWithParam<FaultCase> {};
+
+// Every line is still taken after the save failed; Finish tells the failure, and the old file
+// is left as it was, with nothing beside it.
+TEST_P(StreamedSaveFault, IsHeldUntilFinish) {
+  const FaultCase& c = GetParam();
+  test::TempDir dir;
+  const std::string old = dir.Write("s.bat", "old\r\n");
+  TFaultyFileSystem faulty;
+  if (c.call != FsCall::kStat) faulty.FailFrom(c.call, 1, ENOSPC);
+  ScopedFileSystem scope(faulty);
+  TStreamedSave save(dir.File(c.target), 16);
+  for (int i = 0; i < 100; ++i) save.AppendLine("line " + std::to_string(i));
+  try {
+    save.Finish();
+    FAIL() << "no EInOutError";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), c.message);
+  }
+  EXPECT_EQ(ReadFileBytes(old), "old\r\n");
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+    ++files;
+  }
+  EXPECT_EQ(files, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveFault, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Without Finish nothing is saved.
+TEST(StreamedSave, WithoutFinishTheOldFileStays) {
+  test::TempDir dir;
+  const std::string old = dir.Write("s.bat", "old\r\n");
+  {
+    TStreamedSave save(old, 4);
+    for (int i = 0; i < 100; ++i) save.AppendLine("new line");
+  }
+  EXPECT_EQ(ReadFileBytes(old), "old\r\n");
+}
+
+}  // namespace
+}  // namespace vindrel
