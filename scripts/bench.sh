@@ -3,7 +3,8 @@
 # synthetic list of 1,000,000 lines with 10 fields (about 155 MB) and a 3-line template, and
 # prints one table: for each step the median of several runs in seconds, MB/s and peak resident
 # memory, for vindrel-batch beside mawk and gawk doing the same expansion (outputs compared byte
-# for byte), and for the window's handlers driven offscreen with the dialogs answered.
+# for byte), and for the window's handlers driven offscreen with the dialogs answered, then for
+# keys typed into the generated script at its end, middle and start.
 #
 #   scripts/bench.sh [lines] [runs]     (defaults 1000000 and 5)
 set -euo pipefail
@@ -68,7 +69,8 @@ timed batch_stdout "$work/batch.bat" "$runs" "$batch" "$work/lista.skv" "$work/m
 timed mawk "$work/mawk.bat" "$runs" mawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
 timed gawk "$work/gawk.bat" "$runs" gawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
 
-# The window: one fresh process per run; each prints "step seconds peak_kib" lines.
+# The window: one fresh process per run; each prints "step seconds peak_kib" lines, then
+# "step milliseconds peak_kib" lines for Ctrl+End and the keys typed into the script.
 window_runs() {
   local name=$1 count=$2 tunables=$3
   : > "$work/$name"
@@ -118,8 +120,23 @@ row "gawk -F';' (same expansion)" "$runs" "$(cat "$work/gawk")" "$list_mb" "byte
 row "window: load list (grid ready)" "$runs" "$(step window load)" "$list_mb" "< 1.5 s: $(verdict "$load_s" 1.5)"
 row "window: generate (script shown in editor)" "$runs" "$(step window generate)" "$script_mb" "< 3 s: $(verdict "$generate_s" 3)"
 row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")"
-awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((1536 * 1024)))" \
-  'BEGIN { printf "%-48s %4s %9s %9s %9.0f  %s\n", "window: peak memory after the three steps", "", "", "", k / 1024, "< 1.5 GB: " v }'
+awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((900 * 1024 + 1)))" \
+  'BEGIN { printf "%-48s %4s %9s %9s %9.0f  %s\n", "window: peak memory after the three steps", "", "", "", k / 1024, "<= 900 MB: " v }'
+# Touching up the script: milliseconds in the "median s" column's place, per key typed.
+key_row() {
+  local label=$1 name=$2 note=$3
+  local ms kib
+  ms=$(step window "$name" | cut -d' ' -f1 | median)
+  kib=$(step window "$name" | cut -d' ' -f2 | median)
+  awk -v l="$label" -v n="$runs" -v ms="$ms" -v k="$kib" -v note="$note" \
+    'BEGIN { printf "%-48s %4d %9.2f %9s %9.0f  %s\n", l, n, ms, "", k / 1024, note }'
+}
+end_ms=$(step window keys_end | cut -d' ' -f1 | median)
+key_row "window: Ctrl+End in the script, ms" ctrl_end "for comparison"
+key_row "window: key at the script's end, ms per key" keys_end \
+  "<= 50 ms: $(awk -v v="$end_ms" 'BEGIN { print (v + 0 <= 50 ? "met" : "MISSED") }')"
+key_row "window: key in the script's middle, ms per key" keys_middle "for comparison"
+key_row "window: key at the script's start, ms per key" keys_start "for comparison"
 row "window, 4 KiB heap pages: load list" "$window_runs_4k" "$(step window4k load)" "$list_mb" "for comparison"
 row "window, 4 KiB heap pages: generate" "$window_runs_4k" "$(step window4k generate)" "$script_mb" "for comparison"
 row "window, 4 KiB heap pages: save script" "$window_runs_4k" "$(step window4k save)" "$script_mb" "for comparison"

@@ -1,0 +1,110 @@
+// The editor behind TMemo as a user meets it on a big script: the held copy of the text follows
+// every edit (typing, undo, redo), and an input method sees only the caret's line.
+#include <QApplication>
+#include <QTest>
+
+#include "support/WindowUnderTest.h"
+
+using namespace vindrel;
+using namespace vindrel::test;
+
+namespace {
+
+QByteArray B(const std::string& s) {
+  return QByteArray::fromStdString(s);
+}
+
+// Presses keys in the editor: a letter types itself, '\n' is Enter, '\b' Backspace, 'Z' Ctrl+Z
+// (undo), 'Y' Ctrl+Y (redo).
+void Press(QWidget* editor, const QString& keys) {
+  for (const QChar key : keys) {
+    if (key == u'\n') {
+      QTest::keyClick(editor, Qt::Key_Return);
+    } else if (key == u'\b') {
+      QTest::keyClick(editor, Qt::Key_Backspace);
+    } else if (key == u'Z' || key == u'Y') {
+      QTest::keyClick(editor, key.toLatin1(), Qt::ControlModifier);
+    } else {
+      QTest::keyClick(editor, key.toLatin1());
+    }
+  }
+}
+
+}  // namespace
+
+class PlainEditorTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The lines are read (the copy is taken), the user edits, and the lines read next are the
+  // edited ones: no edit leaves a stale copy behind.
+  void editsAfterAReadAreSeen_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("typed letter") << ""
+                                  << "x" << QByteArray("xab\r\ncd");
+    QTest::newRow("Enter") << ""
+                           << "\n"
+                           << QByteArray("\r\nab\r\ncd");
+    QTest::newRow("Backspace") << "x"
+                               << "\b" << QByteArray("ab\r\ncd");
+    QTest::newRow("undo") << "x"
+                          << "Z" << QByteArray("ab\r\ncd");
+    QTest::newRow("undo past the text handed over") << ""
+                                                    << "Z" << QByteArray("ab\r\ncd");
+    QTest::newRow("redo") << "xZ"
+                          << "Y" << QByteArray("xab\r\ncd");
+    QTest::newRow("second edit after a second read") << "x"
+                                                     << "y" << QByteArray("xyab\r\ncd");
+  }
+
+  void editsAfterAReadAreSeen() {
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QByteArray, text);
+    TMemo memo(nullptr, "Memo");
+    PlainEditor* editor = Editor(memo);
+    editor->SetBytes("ab\r\ncd");
+    Press(editor, before);
+    QCOMPARE(memo.LineCount(), 2);  // the copy is taken here
+    Press(editor, after);
+    QCOMPARE(B(memo.Text()), text);
+    QCOMPARE(B(editor->Bytes()), text);
+  }
+
+  // An input method is told about the caret's line, never the whole text: the line's text, and
+  // the caret and the anchor within it in UTF-16 units.
+  void inputMethodSeesTheCaretsLine() {
+    TMemo memo(nullptr, "Memo");
+    PlainEditor* editor = Editor(memo);
+    editor->SetBytes(
+        "first\r\nk\xc3\xb6p \xe2\x82\xac"
+        "5 nu\r\nlast\r\n");
+    editor->setSelection(1, 5, 1, 8);  // anchor after "köp €", caret after "köp €5 n"
+    const auto query = [&](Qt::InputMethodQuery q) { return editor->inputMethodQuery(q); };
+    QCOMPARE(query(Qt::ImSurroundingText).toString(), QString::fromUtf8("köp €5 nu"));
+    QCOMPARE(query(Qt::ImCursorPosition).toInt(), 8);
+    QCOMPARE(query(Qt::ImAnchorPosition).toInt(), 5);
+    QCOMPARE(query(Qt::ImTextBeforeCursor).toString(), QString::fromUtf8("köp €5 n"));
+    QCOMPARE(query(Qt::ImTextAfterCursor).toString(), QString::fromUtf8("u"));
+  }
+
+  // On a very long line the input method sees a stretch around the caret, cut at whole
+  // characters.
+  void inputMethodSeesAStretchOfALongLine() {
+    TMemo memo(nullptr, "Memo");
+    PlainEditor* editor = Editor(memo);
+    std::string line;
+    for (int i = 0; i < 100000; ++i) line += "\xc3\xa5";  // "å", two bytes
+    editor->SetBytes(line);
+    editor->setCursorPosition(0, 50000);
+    const QString around = editor->inputMethodQuery(Qt::ImSurroundingText).toString();
+    QVERIFY(!around.isEmpty() && around.size() <= 1024);
+    QCOMPARE(around, QString(around.size(), QChar(0xE5)));
+    QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), around.size() / 2);
+  }
+};
+
+QTEST_MAIN(PlainEditorTest)
+#include "plain_editor_test.moc"
