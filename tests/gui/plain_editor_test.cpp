@@ -1,6 +1,7 @@
 // The editor behind TMemo as a user meets it on a big script: the held copy of the text follows
 // every edit (typing, undo, redo), and an input method sees only the caret's line.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "support/WindowUnderTest.h"
@@ -71,6 +72,45 @@ class PlainEditorTest : public QObject {
     Press(editor, after);
     QCOMPARE(B(memo.Text()), text);
     QCOMPARE(B(editor->Bytes()), text);
+  }
+
+  // Alt with a character key is an accelerator of the window, never typing; Ctrl+Alt (AltGr on
+  // Windows keyboards) and Alt with a key that types nothing (Alt+Backspace: undo) work as usual.
+  void altWithACharacterTypesNothing_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("a") << int(Qt::Key_A) << 0 << "a" << QByteArray("ab");
+    QTest::newRow("Alt+a") << int(Qt::Key_A) << int(Qt::AltModifier) << "a" << QByteArray("b");
+    QTest::newRow("Alt+Shift+a") << int(Qt::Key_A) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                 << "A" << QByteArray("b");
+    QTest::newRow("Alt+1") << int(Qt::Key_1) << int(Qt::AltModifier) << "1" << QByteArray("b");
+    QTest::newRow("Alt+space") << int(Qt::Key_Space) << int(Qt::AltModifier) << " "
+                               << QByteArray("b");
+    QTest::newRow("Ctrl+Alt+e (AltGr)")
+        << int(Qt::Key_E) << int(Qt::ControlModifier | Qt::AltModifier) << QString(QChar(0x20AC))
+        << QByteArray(
+               "\xe2\x82\xac"
+               "b");
+    QTest::newRow("Alt+Backspace (undo)")
+        << int(Qt::Key_Backspace) << int(Qt::AltModifier) << "\b" << QByteArray("");
+  }
+
+  void altWithACharacterTypesNothing() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    TMemo memo(nullptr, "Memo");
+    PlainEditor* editor = Editor(memo);
+    QTest::keyClick(editor, Qt::Key_B);  // one step to undo
+    editor->setCursorPosition(0, 0);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::KeyboardModifiers(modifiers), text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::KeyboardModifiers(modifiers), text);
+    QApplication::sendEvent(editor, &press);
+    QApplication::sendEvent(editor, &release);
+    QCOMPARE(B(memo.Text()), bytes);
   }
 
   // An input method is told about the caret's line, never the whole text: the line's text, and

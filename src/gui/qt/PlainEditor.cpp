@@ -1,5 +1,6 @@
 #include "gui/qt/PlainEditor.h"
 
+#include <QKeyEvent>
 #include <algorithm>
 
 #include "gui/qt/EditorAccessibility.h"
@@ -97,6 +98,19 @@ void PlainEditor::SetBytes(const std::string& bytes) {
 bool PlainEditor::focusNextPrevChild(bool next) {
   // QScintilla keeps Tab for itself; here it moves on like in any text box of a dialog.
   return QWidget::focusNextPrevChild(next);
+}
+
+void PlainEditor::keyPressEvent(QKeyEvent* event) {
+  // Alt with a character key belongs to the window (an accelerator), as in a text box of the
+  // system; QScintilla would type the character. Ctrl+Alt stays typing: on Windows keyboards it
+  // is AltGr, which types characters such as "@" and the euro sign.
+  const Qt::KeyboardModifiers modifiers = event->modifiers();
+  if ((modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier) &&
+      !event->text().isEmpty() && event->text().at(0).isPrint()) {
+    event->ignore();
+    return;
+  }
+  QsciScintilla::keyPressEvent(event);
 }
 
 QVariant PlainEditor::inputMethodQuery(Qt::InputMethodQuery query) const {

@@ -8,7 +8,8 @@
 namespace vindrel {
 
 // QScintilla set up as a plain text box: no margins, no folding or colouring, no wrapping, a
-// vertical scroll bar always and none sideways, Enter inserts CR LF, Tab moves the focus.
+// vertical scroll bar always and none sideways, Enter inserts CR LF, Tab moves the focus,
+// Alt with a character key types nothing.
 // Holds bytes: Bytes/SetBytes move the whole text in one piece. Text that is valid UTF-8 shows
 // as UTF-8; any other text is taken as Windows-1252 and shown as such (the widget holds it
 // converted, and Bytes converts back, so every byte returns unchanged). What the user types is
@@ -33,6 +34,7 @@ class PlainEditor : public QsciScintilla {
 
  protected:
   bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // From here on, a change of the text calls the change handler.
