@@ -1,8 +1,12 @@
 // The editor behind TMemo as a user meets it on a big script: the held copy of the text follows
 // every edit (typing, undo, redo), and an input method sees only the caret's line.
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
+#include <QPalette>
 #include <QTest>
+#include <algorithm>
+#include <cstdlib>
 
 #include "support/WindowUnderTest.h"
 
@@ -13,6 +17,25 @@ namespace {
 
 QByteArray B(const std::string& s) {
   return QByteArray::fromStdString(s);
+}
+
+QPalette DarkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+  dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x24));
+  dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xdc));
+  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+  dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+  return dark;
+}
+
+// How far apart two colours are: the largest difference of a channel.
+int Distance(QColor a, QColor b) {
+  return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                   std::abs(a.blue() - b.blue())});
 }
 
 // Presses keys in the editor: a letter types itself, '\n' is Enter, '\b' Backspace, 'Z' Ctrl+Z
@@ -111,6 +134,49 @@ class PlainEditorTest : public QObject {
     QApplication::sendEvent(editor, &press);
     QApplication::sendEvent(editor, &release);
     QCOMPARE(B(memo.Text()), bytes);
+  }
+
+  // The editors draw in the palette's colours, as every other control does: the ground in Base,
+  // the text in Text, whether the palette was there before the window or came after it.
+  void editorsDrawInThePalettesColours_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<bool>("before");
+    QTest::newRow("default palette") << false << true;
+    QTest::newRow("dark palette before the window") << true << true;
+    QTest::newRow("dark palette after the window") << true << false;
+  }
+
+  void editorsDrawInThePalettesColours() {
+    QFETCH(bool, dark);
+    QFETCH(bool, before);
+    const QPalette original = QApplication::palette();
+    const QPalette palette = dark ? DarkPalette() : original;
+    if (before) QApplication::setPalette(palette);
+    {
+      WindowUnderTest window;
+      if (!before) QApplication::setPalette(palette);
+      QApplication::processEvents();  // the change reaches the widgets through the event loop
+      for (TMemo* memo : {&window.Form().SkriptMall, &window.Form().Skript}) {
+        memo->SetText("WWWW MMMM\r\n#### @@@@\r\n");
+        memo->Synchronize();
+        const QImage image = Editor(*memo)->viewport()->grab().toImage();
+        const QColor base = palette.color(QPalette::Base);
+        const QColor text = palette.color(QPalette::Text);
+        QCOMPARE(image.pixelColor(image.width() - 2, image.height() - 2), base);
+        // The text: the pixel furthest from the ground is the text colour (anti-aliasing aside).
+        QColor strongest = base;
+        for (int y = 0; y < image.height(); ++y) {
+          for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (Distance(c, base) > Distance(strongest, base)) strongest = c;
+          }
+        }
+        QVERIFY2(Distance(strongest, text) <= 24,
+                 qPrintable(QStringLiteral("text drawn in %1, palette's text %2")
+                                .arg(strongest.name(), text.name())));
+      }
+    }
+    QApplication::setPalette(original);
   }
 
   // An input method is told about the caret's line, never the whole text: the line's text, and

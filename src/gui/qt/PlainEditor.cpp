@@ -56,6 +56,7 @@ PlainEditor::PlainEditor(QWidget* parent) : QsciScintilla(parent) {
   QObject::connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, [this] {
     if (changed_) changed_();
   });
+  ApplyPalette();
   // Last: QScintilla sets the policies whenever the scroll bar or wrap settings change.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 }
@@ -93,6 +94,25 @@ void PlainEditor::SetBytes(const std::string& bytes) {
   SendScintilla(SCI_EMPTYUNDOBUFFER);
   SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
   WatchForChanges();
+}
+
+void PlainEditor::ApplyPalette() {
+  const QPalette& colours = palette();
+  // Style 0 is all the text (there is no colouring); the default style is the ground beyond it.
+  for (const int style : {0, int(STYLE_DEFAULT)}) {
+    SendScintilla(SCI_STYLESETFORE, static_cast<unsigned long>(style),
+                  colours.color(QPalette::Text));
+    SendScintilla(SCI_STYLESETBACK, static_cast<unsigned long>(style),
+                  colours.color(QPalette::Base));
+  }
+  SendScintilla(SCI_SETCARETFORE, colours.color(QPalette::Text));
+  setSelectionForegroundColor(colours.color(QPalette::HighlightedText));
+  setSelectionBackgroundColor(colours.color(QPalette::Highlight));
+}
+
+void PlainEditor::changeEvent(QEvent* event) {
+  QsciScintilla::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) ApplyPalette();
 }
 
 bool PlainEditor::focusNextPrevChild(bool next) {

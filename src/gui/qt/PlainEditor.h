@@ -32,7 +32,12 @@ class PlainEditor : public QsciScintilla {
   // What an input method may see of the text: the caret's line around the caret.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
+  // Text, ground, caret and selection in the widget's palette colours, as every other control
+  // has them; again whenever the palette changes. Call it after a change of the styles' fonts.
+  void ApplyPalette();
+
  protected:
+  void changeEvent(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
 

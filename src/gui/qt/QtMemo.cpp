@@ -54,6 +54,7 @@ void TMemo::SetFont(const std::string& name, int height) {
   }
   editor->setFont(font);
   editor->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+  editor->ApplyPalette();  // the styles' colours went with the clearing
 }
 
 }  // namespace vindrel
