@@ -7,21 +7,17 @@
 # Skips (exit 77) when Xvfb, openbox, xdotool or xprop is missing.
 set -euo pipefail
 vindrel=$1
-for tool in xvfb-run openbox xdotool xprop xwininfo; do
+for tool in Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
-
-if [ -z "${VINDREL_UNDER_XVFB:-}" ]; then
-  export VINDREL_UNDER_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
 
 work=$(mktemp -d)
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR=$work/run
 pids=()
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -41,6 +37,13 @@ wait_for() {
   return 1
 }
 
+# A display of our own: Xvfb picks a free number itself and tells it (no race with other
+# servers starting at the same time).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+numbered() { [ -s "$work/display" ]; }
+wait_for numbered || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
 pids+=($!)
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
