@@ -73,13 +73,13 @@ void PlainEditor::WatchForChanges() const {
 
 std::string PlainEditor::Bytes() const {
   WatchForChanges();
-  const long length = SendScintilla(SCI_GETTEXTLENGTH);
-  std::string bytes(static_cast<std::size_t>(length) + 1, '\0');
-  SendScintilla(SCI_GETTEXT, static_cast<unsigned long>(length + 1),
-                static_cast<void*>(bytes.data()));
-  bytes.resize(static_cast<std::size_t>(length));
-  if (windows1252_) return Utf8ToCp1252(bytes);
-  return bytes;  // moved out, not copied as the arm of a ?: would be
+  // The text in place, in one piece (the buffer's gap moved behind it), copied once from there:
+  // no zero-filled buffer first, and no copy of the shown text on the way to Windows-1252.
+  const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETTEXTLENGTH));
+  const std::string_view shown(
+      static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)), length);
+  if (windows1252_) return Utf8ToCp1252(shown);
+  return std::string(shown);
 }
 
 void PlainEditor::SetBytes(const std::string& bytes) {
