@@ -94,8 +94,16 @@ int TTextLines::LineCount() const {
 }
 
 std::string TTextLines::LineAt(int i) const {
+  return std::string(Line(i));
+}
+
+void TTextLines::LineAt(int i, std::string& line) const {
+  line.assign(Line(i));
+}
+
+std::string_view TTextLines::Line(int i) const {
   Index();
-  if (i < 0) return std::string();
+  if (i < 0) return {};
   const std::size_t k = static_cast<std::size_t>(i);
   const std::size_t begin = k == 0 ? 0 : (k - 1 < starts_.size() ? starts_[k - 1] : text_.size());
   std::size_t end = text_.size();
@@ -104,7 +112,7 @@ std::string TTextLines::LineAt(int i) const {
     end = starts_[k] - 1;
     if (text_[end] == kLF && end > begin && text_[end - 1] == kCR) --end;
   }
-  return text_.substr(begin, end - begin);
+  return std::string_view(text_).substr(begin, end - begin);
 }
 
 void TTextLines::Reserve(std::size_t needed) {

@@ -19,6 +19,7 @@ class TTextLines : public IEditorLines {
 
   int LineCount() const override;
   std::string LineAt(int i) const override;
+  void LineAt(int i, std::string& line) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
 
@@ -32,6 +33,8 @@ class TTextLines : public IEditorLines {
  private:
   // Brings starts_ up to the end of text_.
   void Index() const;
+  // Where line i lies in text_, without its break (empty for i < 0).
+  std::string_view Line(int i) const;
   // Makes room for needed bytes, growing geometrically.
   void Reserve(std::size_t needed);
 
