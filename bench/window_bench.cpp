@@ -2,13 +2,18 @@
 // answered in place of the user: "Öppna listfil" (until the grid has painted), "Öppna
 // skriptmall", "Generera skript" (until the editor has painted the script) and "Spara skript".
 // Prints one line per step: its name, seconds, and the peak resident memory of the process so
-// far in KiB. Run it with QT_QPA_PLATFORM=offscreen.
+// far in KiB. Then types into the script, as a user touching it up would: Ctrl+End, and keys
+// at the end, in the middle and at the start of the script, each key until the editor has
+// painted it; prints "keys_<where> <milliseconds per key> <peak KiB>" lines and "ctrl_end
+// <milliseconds> <peak KiB>". Run it with QT_QPA_PLATFORM=offscreen.
 //
 //   window_bench LIST TEMPLATE SCRIPT
 
 #include <sys/resource.h>
 
+#include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <QTest>
 #include <QWidget>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +21,7 @@
 #include <string>
 
 #include "gui/app/Unit1.h"
+#include "gui/qt/ControlImpl.h"
 #include "gui/vcl/Application.h"
 #include "gui/vcl/FileDialogs.h"
 
@@ -53,6 +59,43 @@ void Step(const char* name, Button& button, const std::string& path) {
   std::fflush(stdout);
 }
 
+double Milliseconds(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One key pressed and released in the editor, and the editor painted.
+void Key(QsciScintilla* editor, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  QTest::keyClick(editor, key, modifiers);
+  QApplication::processEvents();
+  editor->viewport()->repaint();
+}
+
+// Types a few letters at the caret and takes them back with Backspace; prints the mean
+// milliseconds per key.
+void TypeAt(const char* where, QsciScintilla* editor) {
+  constexpr int kLetters = 10;
+  const auto start = Clock::now();
+  for (int i = 0; i < kLetters; ++i) Key(editor, Qt::Key_X);
+  for (int i = 0; i < kLetters; ++i) Key(editor, Qt::Key_Backspace);
+  std::printf("keys_%s %.2f %ld\n", where, Milliseconds(start) / (2 * kLetters), PeakKiB());
+  std::fflush(stdout);
+}
+
+// Keys in the script: at its end (after Ctrl+End), in its middle and at its start.
+void TouchUp(QsciScintilla* editor) {
+  editor->setFocus();
+  PaintAll();
+  auto start = Clock::now();
+  Key(editor, Qt::Key_End, Qt::ControlModifier);
+  std::printf("ctrl_end %.2f %ld\n", Milliseconds(start), PeakKiB());
+  TypeAt("end", editor);
+  editor->setCursorPosition(editor->lines() / 2, 0);
+  PaintAll();
+  TypeAt("middle", editor);
+  Key(editor, Qt::Key_Home, Qt::ControlModifier);
+  TypeAt("start", editor);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +122,7 @@ int main(int argc, char** argv) {
   Step("generate", form->Button4, "");
   Step("save", form->Button6, argv[3]);
   std::printf("lines %d %d\n", form->Lista.Table().RowCount() - 1, form->Skript.LineCount());
+  TouchUp(static_cast<QsciScintilla*>(vindrel::WidgetOf(form->Skript)));
   vindrel::TFileDialog::SetExecuteHook({});
   return failures == 0 ? 0 : 1;
 }

@@ -3,8 +3,9 @@
 # synthetic list of 1,000,000 lines with 10 fields (about 155 MB) and a 3-line template, and
 # prints one table: for each step the median of several runs in seconds, MB/s and peak resident
 # memory, for vindrel-batch beside mawk and gawk doing the same expansion (outputs compared byte
-# for byte), and for the window's handlers driven offscreen with the dialogs answered: with its
-# heap in huge pages as it ships, and once more with them turned off, side by side.
+# for byte), and for the window's handlers driven offscreen with the dialogs answered (with its
+# heap in huge pages as it ships, and once more with them turned off, side by side), then for
+# keys typed into the generated script at its end, middle and start.
 #
 #   scripts/bench.sh [lines] [runs]     (defaults 1000000 and 5)
 set -euo pipefail
@@ -69,7 +70,8 @@ timed batch_stdout "$work/batch.bat" "$runs" "$batch" "$work/lista.skv" "$work/m
 timed mawk "$work/mawk.bat" "$runs" mawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
 timed gawk "$work/gawk.bat" "$runs" gawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
 
-# The window: one fresh process per run; each prints "step seconds peak_kib" lines.
+# The window: one fresh process per run; each prints "step seconds peak_kib" lines, then
+# "step milliseconds peak_kib" lines for Ctrl+End and the keys typed into the script.
 window_runs() {
   local name=$1 count=$2 malloc_conf=$3
   : > "$work/$name"
@@ -125,7 +127,7 @@ echo "without huge pages: the window's heap in 4 KiB pages (median of $window_ru
 echo
 printf "%-48s %4s %9s %9s %9s %8s  %s\n" "step" "runs" "median s" "without" "MB/s" "peak MB" "check / target"
 row "vindrel-batch LIST TEMPLATE -o OUT (safe save)" "$runs" "$(cat "$work/batch")" "$list_mb" \
-  "-o and stdout: $(cmp -s "$work/batch.bat" "$work/batch-o.bat" && echo same bytes || echo DIFF); <= mawk: $(awk -v b="$batch_s" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
+  "-o and stdout: $(cmp -s "$work/batch.bat" "$work/batch-o.bat" && echo same bytes || echo DIFF); <= 0.5x mawk: $(awk -v b="$batch_s" -v m="$mawk_s" 'BEGIN { print (b <= 0.5 * m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
 row "vindrel-batch LIST TEMPLATE > OUT" "$runs" "$(cat "$work/batch_stdout")" "$list_mb" \
   "<= mawk: $(awk -v b="$(cut -d' ' -f1 "$work/batch_stdout" | median)" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
 row "mawk -F';' (same expansion)" "$runs" "$(cat "$work/mawk")" "$list_mb" "bytes vs vindrel-batch: $(same "$work/mawk.bat")"
@@ -136,5 +138,20 @@ row "window: generate (script shown in editor)" "$runs" "$(step window generate)
   "$(step window4k generate)"
 row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")" \
   "$(step window4k save)"
-awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((1536 * 1024)))" -v p="$(step window4k save | cut -d' ' -f2 | median)" \
-  'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("< 1.5 GB: %s; without huge pages %.0f MB", v, p / 1024) }'
+awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((900 * 1024 + 1)))" -v p="$(step window4k save | cut -d' ' -f2 | median)" \
+  'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("<= 900 MB: %s; without huge pages %.0f MB", v, p / 1024) }'
+# Touching up the script: milliseconds in the "median s" column's place, per key typed.
+key_row() {
+  local label=$1 name=$2 note=$3
+  local ms kib
+  ms=$(step window "$name" | cut -d' ' -f1 | median)
+  kib=$(step window "$name" | cut -d' ' -f2 | median)
+  awk -v l="$label" -v n="$runs" -v ms="$ms" -v k="$kib" -v note="$note" \
+    'BEGIN { printf "%-48s %4d %9.2f %9s %9s %8.0f  %s\n", l, n, ms, "-", "", k / 1024, note }'
+}
+end_ms=$(step window keys_end | cut -d' ' -f1 | median)
+key_row "window: Ctrl+End in the script, ms" ctrl_end "for comparison"
+key_row "window: key at the script's end, ms per key" keys_end \
+  "<= 50 ms: $(awk -v v="$end_ms" 'BEGIN { print (v + 0 <= 50 ? "met" : "MISSED") }')"
+key_row "window: key in the script's middle, ms per key" keys_middle "for comparison"
+key_row "window: key at the script's start, ms per key" keys_start "for comparison"

@@ -9,7 +9,7 @@ packages=(
   libgl-dev libxkbcommon-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format valgrind
-  mawk gawk hyperfine time xvfb xauth
+  mawk gawk hyperfine time xvfb xauth openbox xdotool x11-utils
   fonts-dejavu-core fonts-liberation2
   file lintian desktop-file-utils appstream man-db mmdebstrap
 )

@@ -23,6 +23,8 @@ struct SeenBox {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QStringList buttons;
   bool window_blocked = false;
+  QWidget* owner = nullptr;
+  QPoint centre;
 };
 
 }  // namespace
@@ -47,9 +49,21 @@ class ErrorBoxTest : public QObject {
       for (QAbstractButton* b : box->buttons()) seen.buttons << b->text();
       // Modal over the whole application: the window takes no input while it is open.
       seen.window_blocked = box->windowModality() == Qt::ApplicationModal;
+      seen.owner = box->parentWidget();
+      seen.centre = box->geometry().center();
       box->button(QMessageBox::Ok)->click();
     });
     poll.start(20);
+    // Away from the screen's centre: the box is centred on its owner, the window.
+    QWidget* main = WidgetOf(form);
+    main->move(40, 30);
+    QTRY_COMPARE(main->pos(), QPoint(40, 30));
+    // Another window active, as just after a file dialog has closed under a window manager: the
+    // box is still the main window's.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &other);
 
     WidgetOf(form.Button4)->setFocus();
     static_cast<QPushButton*>(WidgetOf(form.Button4))->click();  // as the user clicks
@@ -60,6 +74,13 @@ class ErrorBoxTest : public QObject {
     QCOMPARE(seen.icon, QMessageBox::Critical);
     QCOMPARE(seen.buttons, QStringList{QStringLiteral("OK")});
     QVERIFY(seen.window_blocked);
+    QCOMPARE(seen.owner, main);
+    QVERIFY2((seen.centre - main->geometry().center()).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("box centred at %1,%2, window at %3,%4")
+                            .arg(seen.centre.x())
+                            .arg(seen.centre.y())
+                            .arg(main->geometry().center().x())
+                            .arg(main->geometry().center().y())));
     QVERIFY(window.Form().Visible());  // the window goes on
   }
 

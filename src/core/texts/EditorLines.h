@@ -14,6 +14,8 @@ class IEditorLines {
   virtual int LineCount() const = 0;
   // Line i (0 <= i < LineCount()) without its break, whole whatever its length.
   virtual std::string LineAt(int i) const = 0;
+  // The same into line, reusing its storage: for reading many lines in a row.
+  virtual void LineAt(int i, std::string& line) const { line = LineAt(i); }
   // Adds s as the new last line: s + CR LF when the text is empty or ends in a break, otherwise
   // CR LF + s; the piece is cut before its first NUL.
   virtual void AppendLine(std::string_view s) = 0;

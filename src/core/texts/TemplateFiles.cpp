@@ -27,7 +27,11 @@ void SaveLinesFile(IFileDialog& dialog, const IEditorLines& editor) {
   TLineFile file;
   file.CreateForWriting(dialog.FileName());
   const int count = editor.LineCount();
-  for (int i = 0; i < count; ++i) file.WriteNextLine(editor.LineAt(i));
+  std::string line;  // one buffer for every line
+  for (int i = 0; i < count; ++i) {
+    editor.LineAt(i, line);
+    file.WriteNextLine(line);
+  }
   file.FlushAndClose();
 }
 

@@ -97,6 +97,10 @@ std::string TTextLines::LineAt(int i) const {
   return std::string(LineView(i));
 }
 
+void TTextLines::LineAt(int i, std::string& line) const {
+  line.assign(LineView(i));
+}
+
 std::string_view TTextLines::LineView(int i) const {
   Index();
   if (i < 0) return {};

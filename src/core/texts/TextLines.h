@@ -20,6 +20,7 @@ class TTextLines : public IEditorLines {
 
   int LineCount() const override;
   std::string LineAt(int i) const override;
+  void LineAt(int i, std::string& line) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
 

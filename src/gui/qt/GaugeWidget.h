@@ -9,12 +9,13 @@ class TGaugeModel;
 
 // Paints a gauge model: the ground in the base colour, from the left a bar of Percent() of the
 // width in the text colour, and "%d%" centred with the pixels under its glyphs inverted, so it
-// reads on both and changes colour where it straddles the bar's end. Composed in an image and
-// put on the screen in one piece.
+// reads on both and changes colour where it straddles the bar's end; the glyphs' edges are
+// smoothed (a pixel partly covered turns part of the way to its inverse). Composed in an image
+// at the screen's device pixel ratio and put on the screen in one piece.
 class GaugeWidget : public QWidget {
  public:
   GaugeWidget(const TGaugeModel& model, QWidget* parent);
-  // The picture a paint puts on the screen.
+  // The picture a paint puts on the screen, in device pixels.
   QImage Compose() const;
   int PaintCount() const { return paints_; }
 

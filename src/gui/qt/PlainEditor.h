@@ -2,29 +2,52 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
 #include <string>
 
 namespace vindrel {
 
 // QScintilla set up as a plain text box: no margins, no folding or colouring, no wrapping, a
-// vertical scroll bar always and none sideways, Enter inserts CR LF, Tab moves the focus.
+// vertical scroll bar always and none sideways, Enter inserts CR LF, Tab moves the focus,
+// Alt with a character key types nothing.
 // Holds bytes: Bytes/SetBytes move the whole text in one piece. Text that is valid UTF-8 shows
 // as UTF-8; any other text is taken as Windows-1252 and shown as such (the widget holds it
 // converted, and Bytes converts back, so every byte returns unchanged). What the user types is
 // stored in the encoding shown; a character Windows-1252 lacks is stored as '?'.
+// Set up for texts of millions of lines: the text is held once, without style bytes, and no
+// step of a keystroke looks at more than the lines on the screen and the line of the caret.
 class PlainEditor : public QsciScintilla {
  public:
   explicit PlainEditor(QWidget* parent);
+  ~PlainEditor() override;
 
   std::string Bytes() const;
   void SetBytes(const std::string& bytes);  // no NUL inside; leaves no undo step
   bool ShowsWindows1252() const { return windows1252_; }
 
+  // Called when the text changes after Bytes or SetBytes: by the user, an undo or a redo. The
+  // text's first change after Bytes or SetBytes calls it; later ones until then need not.
+  void SetChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+
+  // What an input method may see of the text: the caret's line around the caret.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  // Text, ground, caret and selection in the widget's palette colours, as every other control
+  // has them; again whenever the palette changes. Call it after a change of the styles' fonts.
+  void ApplyPalette();
+
  protected:
+  void changeEvent(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  // From here on, a change of the text calls the change handler.
+  void WatchForChanges() const;
+
+  void* qscintilla_document_ = nullptr;  // the document QScintilla made, kept alive
   bool windows1252_ = false;
+  std::function<void()> changed_;
 };
 
 }  // namespace vindrel

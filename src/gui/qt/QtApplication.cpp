@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QTranslator>
 
+#include "gui/qt/ControlImpl.h"
 #include "gui/qt/TextEncoding.h"
 #include "gui/vcl/Application.h"
 #include "gui/vcl/Form.h"
@@ -81,10 +82,13 @@ int TApplication::Run() {
   return 0;
 }
 
-// Texts that are valid UTF-8 show as UTF-8, anything else as Windows-1252.
-void platform::ShowErrorBox(const std::string& caption, const std::string& text) {
+// Texts that are valid UTF-8 show as UTF-8, anything else as Windows-1252. A dialog with a
+// parent is centred on it when shown.
+void platform::ShowErrorBox(const TForm* owner, const std::string& caption,
+                            const std::string& text) {
+  QWidget* parent = owner ? owner->Impl().Widget() : QApplication::activeWindow();
   QMessageBox box(QMessageBox::Critical, DisplayText(caption), DisplayText(text), QMessageBox::Ok,
-                  QApplication::activeWindow());
+                  parent);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }

@@ -45,9 +45,10 @@ class FormWidget : public QWidget {
 
   bool event(QEvent* event) override {
     const bool handled = QWidget::event(event);
-    // The first time the frame shows in the window's size, place it once more by its outer size.
-    if (placed_ && !framed_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
-        frameGeometry().size() != size()) {
+    // The first time the frame shows in the window's outer size, place it once more by that
+    // size. Any event may be the first to see it: a window manager that keeps the client where
+    // it was asked (static gravity) sends no move, only activation and the like.
+    if (placed_ && !framed_ && frameGeometry().size() != size()) {
       framed_ = true;
       CentreOnPrimaryScreen(this);
     }

@@ -19,9 +19,11 @@ class MemoImpl : public TControlImpl, public THeldText {
  public:
   explicit MemoImpl(PlainEditor* editor) : TControlImpl(editor), editor_(editor) {
     // The user changed the text: the copy is stale.
-    changed_ = QObject::connect(editor, &QsciScintilla::textChanged, [this] { WidgetChanged(); });
+    editor->SetChangeHandler([this] { WidgetChanged(); });
   }
-  ~MemoImpl() override { QObject::disconnect(changed_); }
+  ~MemoImpl() override {
+    if (Widget()) editor_->SetChangeHandler({});
+  }
 
  private:
   std::string ReadWidgetBytes() const override { return editor_->Bytes(); }
@@ -31,7 +33,6 @@ class MemoImpl : public TControlImpl, public THeldText {
   }
 
   PlainEditor* editor_;
-  QMetaObject::Connection changed_;
 };
 
 }  // namespace
@@ -53,6 +54,7 @@ void TMemo::SetFont(const std::string& name, int height) {
   }
   editor->setFont(font);
   editor->SendScintilla(QsciScintillaBase::SCI_STYLECLEARALL);
+  editor->ApplyPalette();  // the styles' colours went with the clearing
 }
 
 }  // namespace vindrel

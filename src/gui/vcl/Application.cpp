@@ -55,7 +55,8 @@ void TApplication::ShowErrorBox(const std::string& message) {
   if (Hook()) {
     Hook()(title_, text);
   } else {
-    platform::ShowErrorBox(title_, text);
+    // Owned by the main window, as the box stands over what the operation left in it.
+    platform::ShowErrorBox(MainForm(), title_, text);
   }
 }
 

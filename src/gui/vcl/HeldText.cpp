@@ -27,6 +27,8 @@ void THeldText::Release() {
     writing_ = false;
   }
   if (held_) {
+    // The copy goes, buffer and all: assigning an empty text would keep the buffer.
+    TTextLines released = std::move(lines_);
     lines_ = TTextLines();
     held_ = false;
   }

@@ -15,6 +15,10 @@ std::string TMemo::LineAt(int i) const {
   return text_->Held().LineAt(i);
 }
 
+void TMemo::LineAt(int i, std::string& line) const {
+  text_->Held().LineAt(i, line);
+}
+
 void TMemo::AppendLine(std::string_view s) {
   text_->ForChange().AppendLine(s);
 }

@@ -25,6 +25,7 @@ class TMemo : public TControl, public IEditorLines {
 
   int LineCount() const override;
   std::string LineAt(int i) const override;
+  void LineAt(int i, std::string& line) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
 

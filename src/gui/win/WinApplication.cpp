@@ -87,12 +87,11 @@ int TApplication::Run() {
   return 0;
 }
 
-void platform::ShowErrorBox(const std::string& caption, const std::string& text) {
-  HWND owner = GetActiveWindow();
-  if (owner == nullptr && Application && Application->MainForm()) {
-    owner = HandleOf(*Application->MainForm());
-  }
-  MessageBoxA(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR);
+void platform::ShowErrorBox(const TForm* owner, const std::string& caption,
+                            const std::string& text) {
+  // The system centres a message box on its owner.
+  MessageBoxA(owner ? HandleOf(*owner) : GetActiveWindow(), text.c_str(), caption.c_str(),
+              MB_OK | MB_ICONERROR);
 }
 
 }  // namespace vindrel

@@ -169,6 +169,19 @@ TEST_P(EditorLinesConformance, LongLinesComeBackWhole) {
   }
 }
 
+// Reading into one reused buffer, as a save does, gives each line exactly, whatever the buffer
+// held before (a longer line, a shorter one, an empty one).
+TEST_P(EditorLinesConformance, LinesReadIntoAReusedBufferAreWhole) {
+  const auto editor = Make("a long first line\r\n\r\nmid\rx\n" + std::string(5000, 'z'));
+  std::string line = "left over";
+  Lines read;
+  for (int i = 0, count = editor->LineCount(); i < count; ++i) {
+    editor->LineAt(i, line);
+    read.push_back(line);
+  }
+  EXPECT_EQ(read, AllLines(*editor));
+}
+
 TEST_P(EditorLinesConformance, ManyAppendsReadBackInOrder) {
   const auto editor = Make();
   Lines expected;

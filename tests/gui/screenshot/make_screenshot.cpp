@@ -1,11 +1,15 @@
 // Draws the README's picture: the window with a list loaded and a script generated, through
 // the same buttons a user clicks, grabbed from the screen. Run under Xvfb (take_screenshot.sh).
-// Usage: make_screenshot OUTPUT.png
+// With "dark", under a dark theme (Qt's Fusion style with a dark palette), as a desktop with a
+// dark Qt theme shows it.
+// Usage: make_screenshot OUTPUT.png [dark]
 #include <QApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 
 #include "gui/app/MainIcon.h"
 #include "gui/qt/ControlImpl.h"
@@ -16,11 +20,27 @@ using namespace vindrel;
 using namespace vindrel::test;
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+  if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "dark") == 0)) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [dark]\n", argv[0]);
     return 2;
   }
   QApplication app(argc, argv);
+  if (argc == 3) {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x24));
+    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xdc));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x5a));
+    dark.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    QApplication::setPalette(dark);
+  }
   TempDir dir;
   WindowUnderTest window;
   Application->SetIcon(MAINICON);

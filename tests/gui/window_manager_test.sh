@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The window under a real window manager (openbox on Xvfb), driven and measured from outside
+# as a user meets it: the frame centred on the screen, no maximise or resize offered, and
+# Alt+letter typing nothing into a focused editor (what was typed is saved through the real
+# "Spara skriptmall" dialog and read back).
+#   window_manager_test.sh VINDREL
+# Skips (exit 77) when Xvfb, openbox, xdotool or xprop is missing.
+set -euo pipefail
+vindrel=$1
+for tool in Xvfb openbox xdotool xprop xwininfo; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+
+work=$(mktemp -d)
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR=$work/run
+pids=()
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  cat "$work/vindrel.log" 2>/dev/null || true
+  exit 1
+}
+
+# Waits up to 20 s for a command to succeed.
+wait_for() {
+  local i
+  for ((i = 0; i < 200; i++)); do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+# A display of our own: Xvfb picks a free number itself and tells it (no race with other
+# servers starting at the same time).
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+numbered() { [ -s "$work/display" ]; }
+wait_for numbered || fail "Xvfb did not start"
+export DISPLAY=:$(head -1 "$work/display")
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+wait_for managed || fail "openbox did not start"
+
+QT_QPA_PLATFORM=xcb "$vindrel" >"$work/vindrel.log" 2>&1 &
+pids+=($!)
+window() { xdotool search --onlyvisible --name '^Vindrel$' 2>/dev/null | head -1; }
+shown() { [ -n "$(window)" ]; }
+wait_for shown || fail "no window"
+wid=$(window)
+
+# Placement: the outer rectangle (the frame the window manager drew) centred on the screen.
+placement() {
+  local extents x y
+  extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS | grep -o '[0-9]*, [0-9]*, [0-9]*, [0-9]*') || return 1
+  read -r left right top bottom <<<"${extents//,/}"
+  x=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ { print $4 }')
+  y=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/ { print $4 }')
+  frame_x=$((x - left)) frame_y=$((y - top))
+  outer_w=$((593 + left + right)) outer_h=$((369 + top + bottom))
+  want_x=$(((1280 - outer_w) / 2)) want_y=$(((1024 - outer_h) / 2))
+  [ "$frame_x" -eq "$want_x" ] && [ "$frame_y" -eq "$want_y" ]
+}
+wait_for placement || fail "frame at $frame_x,$frame_y (${outer_w}x$outer_h), centred would be $want_x,$want_y"
+echo "frame ${outer_w}x$outer_h at $frame_x,$frame_y: centred"
+
+# What the window manager lets the user do: minimise and close, but neither maximise nor resize.
+actions=$(xprop -id "$wid" _NET_WM_ALLOWED_ACTIONS)
+for action in MINIMIZE CLOSE; do
+  grep -q "_NET_WM_ACTION_$action" <<<"$actions" || fail "no $action: $actions"
+done
+for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
+  grep -q "_NET_WM_ACTION_$action" <<<"$actions" && fail "$action offered: $actions"
+done
+echo "allowed: minimise, close; not offered: maximise, resize"
+
+# Alt+letter in the template editor: click into it, type, save through the dialog.
+xdotool windowactivate --sync "$wid"
+eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y of the client area
+xdotool mousemove $((X + 280 + 8 + 40)) $((Y + 8 + 40 + 20)) click 1
+xdotool type --delay 50 "ab"
+xdotool key --delay 50 alt+x alt+shift+y alt+1
+xdotool type --delay 50 "c"
+xdotool key --delay 50 shift+Tab space  # "Spara skriptmall", the button before the editor
+dialog_shown() { [ -n "$(xdotool search --onlyvisible --name '^Spara skriptmall$' 2>/dev/null)" ]; }
+wait_for dialog_shown || fail "no save dialog"
+xdotool key --delay 50 ctrl+a
+xdotool type --delay 20 "$work/mall.skt"
+xdotool key Return
+wait_for test -s "$work/mall.skt" || fail "the template was not saved"
+saved=$(od -An -c "$work/mall.skt" | tr -s ' ')
+[ "$saved" = " a b c \r \n" ] || fail "saved template:$saved"
+echo "Alt+x, Alt+Shift+y and Alt+1 typed nothing"
+echo "PASS"
