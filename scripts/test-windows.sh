@@ -13,9 +13,8 @@
 #   VINDREL_JOBS=4          parallel build and test jobs
 #   VINDREL_WINE_ONLY=1     only the steps under wine (2 to 4), on the existing 64-bit build
 #
-# Every step under wine runs on a wine server of its own that stays up for the whole step: the
-# prefix is made (wineboot --init) and settled before the first one, and each step's server is
-# ended and waited for after it, so no test starts while a server is going away.
+# The prefix is made and settled before the first step under wine; each of those steps runs on a
+# wine server of its own that stays up for all of it (scripts/wine-server.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,30 +25,9 @@ jobs=${VINDREL_JOBS:-4}
 win64=$root/build-win64
 win32=$root/build-win32
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
 wine_only=${VINDREL_WINE_ONLY:-0}
 export WINEPREFIX=$win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Ends the prefix's wine server and waits until it has gone.
-stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; "$wineserver" -w >/dev/null 2>&1 || true; }
-# Makes the prefix if it is missing and waits until wineboot's server has finished and gone.
-settle_prefix() {
-  stop_wine
-  mkdir -p "$WINEPREFIX"
-  "$wine" wineboot --init >/dev/null 2>&1 && "$wineserver" -w
-}
-# with_wine_server COMMAND...: runs COMMAND with a persistent server up for all of it, then ends
-# that server, so the next step starts on a fresh one (one started without a display must not
-# serve the window tests).
-with_wine_server() {
-  local rc
-  "$wineserver" -p || return 1
-  "$@"
-  rc=$?
-  stop_wine
-  return $rc
-}
-export -f stop_wine with_wine_server  # the window step calls it inside xvfb-run
-export wineserver
+wine_server=$root/scripts/wine-server.sh
 
 passed=0
 failed=0
@@ -100,14 +78,14 @@ else
   build_clean "x86_64 build" "$win64" mingw-w64-x86_64.cmake && win64_built=1
 fi
 
-if [ $win64_built = 1 ] && ! settle_prefix; then
+if [ $win64_built = 1 ] && ! bash "$wine_server" prefix; then
   fail 1 "wine prefix $WINEPREFIX"
   win64_built=0
 fi
 
 if [ $win64_built = 1 ]; then
   echo "== Core and line file tests under wine64"
-  (cd "$win64" && with_wine_server ctest -L core -j "$jobs" --timeout 600 --output-on-failure) \
+  (cd "$win64" && bash "$wine_server" run ctest -L core -j "$jobs" --timeout 600 --output-on-failure) \
     >"$win64/ctest-core.log" 2>&1
   count_ctest "$win64/ctest-core.log" "core tests under wine64"
   tail -1 "$win64/ctest-core.log"
@@ -117,7 +95,7 @@ if [ $win64_built = 1 ]; then
   if cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDREL_BUILD_GUI=OFF \
        -DVINDREL_BUILD_TESTS=OFF -DVINDREL_BUILD_BENCH=OFF >/dev/null &&
      ninja -C "$linux" -j "$jobs" vindrel-batch >/dev/null; then
-    "$wineserver" -p || fail 1 "wine server for vindrel-batch.exe"
+    bash "$wine_server" start || fail 1 "wine server for vindrel-batch.exe"
     cases=$(mktemp -d)
     printf 'anna;Anna Berg;Ekonomi\r\nbengt;Bengt \xc5str\xf6m;Lager\r\n\xe9;;x\rlf\nin;a;b\r\nz;1;2\x1ajunk\r\n' >"$cases/list.skv"
     printf 'net user [00] * /add /fullname:"[01]"\r\nrem [02] [03] [99]\r\n\r\n"[00]"\xa7\r\n' >"$cases/t.skt"
@@ -146,14 +124,15 @@ if [ $win64_built = 1 ]; then
        "$wine" "$win64/src/batch/vindrel-batch.exe" list.skv t.skt -o win.bat >/dev/null 2>&1)
     check "vindrel-batch -o writes the same file" cmp -s "$cases/linux.bat" "$cases/win.bat"
     rm -rf "$cases"
-    stop_wine
+    bash "$wine_server" stop
   else
     fail 1 "Linux vindrel-batch build"
   fi
 
   echo "== Window tests under wine64 on Xvfb"
+  # The server starts inside xvfb-run: the window's programs find the display through it.
   (cd "$win64" && xvfb-run -a -s "-screen 0 1024x768x24" \
-     bash -c 'with_wine_server ctest -L window --timeout 600 --output-on-failure') \
+     bash "$wine_server" run ctest -L window --timeout 600 --output-on-failure) \
     >"$win64/ctest-window.log" 2>&1
   count_ctest "$win64/ctest-window.log" "window tests under wine64"
   tail -1 "$win64/ctest-window.log"

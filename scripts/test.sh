@@ -21,5 +21,5 @@ VINDREL_FUZZ_SECONDS="${VINDREL_FUZZ_SECONDS:-20}" bash scripts/test-fuzz.sh
 
 if [ -f scripts/test-windows.sh ]; then
   echo "== Windows build under wine"
-  bash scripts/test-windows.sh
+  VINDREL_JOBS="$jobs" bash scripts/test-windows.sh
 fi
