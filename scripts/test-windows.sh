@@ -49,11 +49,12 @@ count_ctest() {
   [ "$bad" -eq 0 ] || { fail "$bad" "$name"; grep -E '^\s+[0-9]+ - ' "$log" | head -50; }
 }
 
-# A build that must finish without a single compiler warning.
+# A build that must finish without a single compiler warning. The toolchain file alone chooses
+# what is built: the benchmarks are left out of a cross build.
 build_clean() {  # build_clean NAME DIR TOOLCHAIN
   local name=$1 dir=$2 toolchain=$3 log=$2/build.log
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDREL_BUILD_BENCH=OFF >"$dir/configure.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log"; fail 1 "$name: configure"; return 1; }
   ninja -C "$dir" clean >/dev/null 2>&1
   if ! ninja -C "$dir" -j "$jobs" >"$log" 2>&1; then
