@@ -26,7 +26,8 @@ win64=$root/build-win64
 win32=$root/build-win32
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wine_only=${VINDREL_WINE_ONLY:-0}
-export WINEPREFIX=$win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine reports its own errors (a program that cannot start says why), not its warnings.
+export WINEPREFIX=$win64/wineprefix WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 wine_server=$root/scripts/wine-server.sh
 
 passed=0
