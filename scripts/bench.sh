@@ -16,7 +16,7 @@ runs=${2:-5}
 window_runs_4k=3  # the window once more without huge pages, for comparison
 
 for tool in mawk gawk /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (bash scripts/setup.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "bench: $tool is missing (bash scripts/setup.sh test)" >&2; exit 1; }
 done
 
 echo "== Build (cmake --preset release)" >&2

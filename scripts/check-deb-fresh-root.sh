@@ -15,7 +15,7 @@ deb=$(realpath "${1:-out/vindrel_${version}_amd64.deb}")
 root=$(realpath -m "${2:-build-package/fresh-root}")
 [ "$(id -u)" -eq 0 ] || { echo "check-deb-fresh-root.sh must run as root (mmdebstrap, chroot)"; exit 2; }
 [ -f "$deb" ] || { echo "no package $deb: run scripts/package.sh first"; exit 2; }
-command -v mmdebstrap >/dev/null || bash scripts/setup.sh
+command -v mmdebstrap >/dev/null || bash scripts/setup.sh test
 
 passed=0
 failed=0

@@ -15,7 +15,7 @@ fuzz_build() {
       if command -v "$candidate" >/dev/null; then cxx="$candidate"; break; fi
     done
   fi
-  [ -n "$cxx" ] || { echo "fuzz: clang++ not found (bash scripts/setup.sh installs it)" >&2; return 1; }
+  [ -n "$cxx" ] || { echo "fuzz: clang++ not found (bash scripts/setup.sh test installs it)" >&2; return 1; }
   cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVINDREL_BUILD_FUZZ=ON -DVINDREL_BUILD_GUI=OFF -DVINDREL_BUILD_TESTS=OFF \
     -DVINDREL_BUILD_BENCH=OFF >/dev/null

@@ -13,7 +13,7 @@ root=$PWD
 out=$(realpath -m "${1:-out}")
 jobs=${VINDREL_JOBS:-4}
 
-VINDREL_WINDOWS=1 bash scripts/setup.sh
+bash scripts/setup.sh test
 version=$(sed -nE 's/^project\(Vindrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 mkdir -p "$out"
 

@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Vindrel needs to build, run and test.
-# Idempotent: does nothing when every package is already installed.
+# Installs the Debian packages Vindrel needs, by group:
+#   bash scripts/setup.sh run    building and running the window (the default)
+#   bash scripts/setup.sh test   that and everything the tests need: test frameworks, the fuzzing
+#                                compiler, valgrind, benchmark tools, Xvfb, mingw-w64 and wine
+# Idempotent: does nothing when every package of the group is already installed.
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqscintilla2-qt6-dev qt6-translations-l10n libjemalloc-dev
   libgl-dev libxkbcommon-dev
+  fonts-dejavu-core fonts-liberation2
+)
+test_packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format valgrind
-  mawk gawk hyperfine time xvfb xauth openbox xdotool x11-utils
-  fonts-dejavu-core fonts-liberation2
-  file lintian desktop-file-utils appstream man-db mmdebstrap
+  mawk gawk hyperfine time xvfb xauth openbox xdotool x11-utils imagemagick
+  g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64
+  file lintian desktop-file-utils appstream man-db msitools mmdebstrap
 )
-if [ "${VINDREL_WINDOWS:-0}" = 1 ]; then
-  packages+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64 msitools xdotool imagemagick)
-fi
+
+group=${1:-run}
+case "$group" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,4 +38,4 @@ sudo=""
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$sudo apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"

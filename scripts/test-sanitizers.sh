@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer (the asan preset) and
-# runs the whole test suite there: core, batch and window tests. LeakSanitizer is on; leaks that
+# Builds the programs and tests (not the benchmarks) with AddressSanitizer and
+# UndefinedBehaviorSanitizer (the asan preset) and runs the whole test suite there: core, batch
+# and window tests. LeakSanitizer is on; leaks that
 # belong to Qt, fontconfig and the other system libraries the window loads are suppressed by
 # tests/lsan.supp, so a leak in our own code still fails. Exits non-zero on any failure.
 #
@@ -13,7 +14,7 @@ build="${VINDREL_ASAN_BUILD:-build-asan}"
 jobs="${VINDREL_JOBS:-$(nproc)}"
 
 echo "== Build and test under ASan + UBSan ($build)"
-cmake --preset asan -B "$build" >/dev/null
+cmake --preset asan -B "$build" -DVINDREL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs"
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"

@@ -9,22 +9,34 @@
 #   6. MAINICON's icon file is what tools/make_main_icon makes of the picture.
 # Ends with "N passed, N failed" and a non-zero status on any failure.
 # Build folders: build-win64, build-win32 (and build-win64/linux-batch for the Linux program).
+#
+#   VINDREL_JOBS=4          parallel build and test jobs
+#   VINDREL_WINE_ONLY=1     only the steps under wine (2 to 4), on the existing 64-bit build
+#
+# The prefix is made and settled before the first step under wine; each of those steps runs on a
+# wine server of its own that stays up for all of it (scripts/wine-server.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-VINDREL_WINDOWS=1 bash scripts/setup.sh || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
+# Wine maps its shared user data at a fixed address when a program starts; with address space
+# randomisation something placed at random can sit there now and then, and the program ends
+# before it has begun ("failed to map the shared user data"). Everything here runs without it.
+if [ "${VINDREL_FIXED_ADDRESSES:-0}" != 1 ]; then
+  export VINDREL_FIXED_ADDRESSES=1
+  exec setarch "$(uname -m)" -R bash "$0" "$@"
+fi
+
+bash scripts/setup.sh test || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 
 jobs=${VINDREL_JOBS:-4}
 win64=$root/build-win64
 win32=$root/build-win32
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
-# Ends the prefix's wine server and waits for it, so that the next step starts on a fresh one
-# (one started without a display must not serve the window tests).
-stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; "$wineserver" -w >/dev/null 2>&1 || true; }
-export WINEPREFIX=$win64/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-mkdir -p "$WINEPREFIX"
+wine_only=${VINDREL_WINE_ONLY:-0}
+# Wine reports its own errors (a program that cannot start says why), not its warnings.
+export WINEPREFIX=$win64/wineprefix WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
+wine_server=$root/scripts/wine-server.sh
 
 passed=0
 failed=0
@@ -46,11 +58,12 @@ count_ctest() {
   [ "$bad" -eq 0 ] || { fail "$bad" "$name"; grep -E '^\s+[0-9]+ - ' "$log" | head -50; }
 }
 
-# A build that must finish without a single compiler warning.
+# A build that must finish without a single compiler warning. The toolchain file alone chooses
+# what is built: the benchmarks are left out of a cross build.
 build_clean() {  # build_clean NAME DIR TOOLCHAIN
   local name=$1 dir=$2 toolchain=$3 log=$2/build.log
   cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/$toolchain" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDREL_BUILD_BENCH=OFF >"$dir/configure.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$dir/configure.log" 2>&1 ||
     { cat "$dir/configure.log"; fail 1 "$name: configure"; return 1; }
   ninja -C "$dir" clean >/dev/null 2>&1
   if ! ninja -C "$dir" -j "$jobs" >"$log" 2>&1; then
@@ -66,16 +79,24 @@ build_clean() {  # build_clean NAME DIR TOOLCHAIN
   pass 1
 }
 
-echo "== 64-bit Windows build (mingw-w64 x86_64)"
 mkdir -p "$win64" "$win32"
-stop_wine
-"$wine" wineboot -i >/dev/null 2>&1 || true
 win64_built=0
-build_clean "x86_64 build" "$win64" mingw-w64-x86_64.cmake && win64_built=1
+if [ "$wine_only" = 1 ]; then
+  [ -f "$win64/build.ninja" ] && win64_built=1 || fail 1 "no 64-bit build in $win64 to test"
+else
+  echo "== 64-bit Windows build (mingw-w64 x86_64)"
+  build_clean "x86_64 build" "$win64" mingw-w64-x86_64.cmake && win64_built=1
+fi
+
+if [ $win64_built = 1 ] && ! bash "$wine_server" prefix; then
+  fail 1 "wine prefix $WINEPREFIX"
+  win64_built=0
+fi
 
 if [ $win64_built = 1 ]; then
   echo "== Core and line file tests under wine64"
-  (cd "$win64" && ctest -L core -j "$jobs" --timeout 600 --output-on-failure) >"$win64/ctest-core.log" 2>&1
+  (cd "$win64" && bash "$wine_server" run ctest -L core -j "$jobs" --timeout 600 --output-on-failure) \
+    >"$win64/ctest-core.log" 2>&1
   count_ctest "$win64/ctest-core.log" "core tests under wine64"
   tail -1 "$win64/ctest-core.log"
 
@@ -84,6 +105,7 @@ if [ $win64_built = 1 ]; then
   if cmake -S "$root" -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVINDREL_BUILD_GUI=OFF \
        -DVINDREL_BUILD_TESTS=OFF -DVINDREL_BUILD_BENCH=OFF >/dev/null &&
      ninja -C "$linux" -j "$jobs" vindrel-batch >/dev/null; then
+    bash "$wine_server" start || fail 1 "wine server for vindrel-batch.exe"
     cases=$(mktemp -d)
     printf 'anna;Anna Berg;Ekonomi\r\nbengt;Bengt \xc5str\xf6m;Lager\r\n\xe9;;x\rlf\nin;a;b\r\nz;1;2\x1ajunk\r\n' >"$cases/list.skv"
     printf 'net user [00] * /add /fullname:"[01]"\r\nrem [02] [03] [99]\r\n\r\n"[00]"\xa7\r\n' >"$cases/t.skt"
@@ -112,17 +134,24 @@ if [ $win64_built = 1 ]; then
        "$wine" "$win64/src/batch/vindrel-batch.exe" list.skv t.skt -o win.bat >/dev/null 2>&1)
     check "vindrel-batch -o writes the same file" cmp -s "$cases/linux.bat" "$cases/win.bat"
     rm -rf "$cases"
+    bash "$wine_server" stop
   else
     fail 1 "Linux vindrel-batch build"
   fi
 
-  stop_wine
   echo "== Window tests under wine64 on Xvfb"
+  # The server starts inside xvfb-run: the window's programs find the display through it.
   (cd "$win64" && xvfb-run -a -s "-screen 0 1024x768x24" \
-     ctest -L window --timeout 600 --output-on-failure) >"$win64/ctest-window.log" 2>&1
+     bash "$wine_server" run ctest -L window --timeout 600 --output-on-failure) \
+    >"$win64/ctest-window.log" 2>&1
   count_ctest "$win64/ctest-window.log" "window tests under wine64"
   tail -1 "$win64/ctest-window.log"
-  stop_wine
+fi
+
+if [ "$wine_only" = 1 ]; then
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
 fi
 
 echo "== 32-bit Windows build (mingw-w64 i686; built, not run)"

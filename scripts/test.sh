@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the core, window and batch tests, the same under
-# the address and undefined-behaviour sanitizers, short fuzz runs, and the Windows build under
-# wine. Safe to run again: installs and builds only what is missing or changed.
+# the address and undefined-behaviour sanitizers, short fuzz runs, the Windows build under wine,
+# and the packages (.deb, Windows installer and zip) with their checks. Safe to run again: installs and builds only what is missing or changed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-VINDREL_WINDOWS=1 bash scripts/setup.sh
+bash scripts/setup.sh test
 jobs=$(nproc)
 
 echo "== Build and test (RelWithDebInfo)"
@@ -21,7 +21,7 @@ VINDREL_FUZZ_SECONDS="${VINDREL_FUZZ_SECONDS:-20}" bash scripts/test-fuzz.sh
 
 if [ -f scripts/test-windows.sh ]; then
   echo "== Windows build under wine"
-  bash scripts/test-windows.sh
+  VINDREL_JOBS="$jobs" bash scripts/test-windows.sh
 fi
 
 echo "== Packages: the .deb and the Windows installer"

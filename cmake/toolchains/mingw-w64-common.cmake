@@ -20,3 +20,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # The windows headers: no min/max macros, and the ANSI ("A") calls are named explicitly.
 # _POSIX_THREAD_SAFE_FUNCTIONS: mingw-w64's localtime_r and kin, as the core uses them.
 add_compile_definitions(NOMINMAX WIN32_LEAN_AND_MEAN _POSIX_THREAD_SAFE_FUNCTIONS=200112L)
+
+# Test programs are listed when ctest runs, not when they are built: the build starts no Windows
+# program (nothing here runs 32-bit ones), and under wine64 the listing runs beside the tests,
+# on the wine server the test step keeps up.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

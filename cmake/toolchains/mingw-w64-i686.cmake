@@ -5,6 +5,3 @@
 set(VINDREL_MINGW_TRIPLE i686-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-# Nothing here runs 32-bit programs: test programs are listed when ctest runs, not when built.
-set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
