@@ -49,6 +49,9 @@ pids+=($!)
 managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 wait_for managed || fail "openbox did not start"
 
+# Under AddressSanitizer: libxkbcommon-x11 hands strndup a key name that is not NUL-terminated
+# inside its buffer (legal, strndup stops at its count), which strict string checks report.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 QT_QPA_PLATFORM=xcb "$vindrel" >"$work/vindrel.log" 2>&1 &
 pids+=($!)
 window() { xdotool search --onlyvisible --name '^Vindrel$' 2>/dev/null | head -1; }
