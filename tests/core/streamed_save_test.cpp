@@ -67,20 +67,25 @@ TEST_P(StreamedSaveBytes, AreTheBytesOfSavingOneEditor) {
 INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveBytes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Lines already written are gone from the editor; ClearLines can no longer take them back.
+// Lines already written are gone from the editor; ClearLines can no longer take them back. A
+// line without a break is written at once, one with breaks waits for its block.
 TEST(StreamedSave, HoldsOnlyTheLinesNotYetWritten) {
   test::TempDir dir;
-  TStreamedSave save(dir.File("s.bat"), 6);
-  save.AppendLine("ab");
+  TStreamedSave save(dir.File("s.bat"), 8);
+  save.AppendLine("a\nb");
+  EXPECT_EQ(save.LineCount(), 2);
   save.ClearLines();
   EXPECT_EQ(save.LineCount(), 0);
-  save.AppendLine("abcd");  // a block: written
-  save.AppendLine("x");
-  EXPECT_EQ(save.LineCount(), 1);
+  save.AppendLine("ab");
+  EXPECT_EQ(save.LineCount(), 0);
+  save.AppendLine("x\ny");
+  EXPECT_EQ(save.LineCount(), 2);
   EXPECT_EQ(save.LineAt(0), "x");
   EXPECT_THROW(save.ClearLines(), std::logic_error);
+  save.AppendLine("z");
+  EXPECT_EQ(save.LineCount(), 0);
   save.Finish();
-  EXPECT_EQ(ReadFileBytes(dir.File("s.bat")), "abcd\r\nx\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("s.bat")), "ab\r\nx\r\ny\r\nz\r\n");
 }
 
 struct FaultCase {

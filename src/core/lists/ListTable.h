@@ -29,6 +29,15 @@ class TListTable {
     if (col < 0) ThrowBadIndex(col);
     return rows_.Get(col, *cells, row);
   }
+  // What GetCell(col, row) gives for a row >= 0 whose only write was SetRowCells(row, cells)
+  // with at least one cell (opened), or that was never written (opened false): read in place,
+  // without storing the row.
+  static std::string_view RowCell(std::span<const std::string_view> cells, bool opened, int col) {
+    if (!opened) return {};
+    if (col < 0) ThrowBadIndex(col);
+    return static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)]
+                                                        : std::string_view();
+  }
   void SetCell(int col, int row, std::string_view text);
   // The same as SetCell(k, row, cells[k]) for k = 0, 1, ... in order, done in one step: a row
   // no wider than cells is stored in a single allocation (what a list load does per line).

@@ -14,8 +14,10 @@ namespace vindrel {
 // A save that takes its lines as an editor takes them, for a script too large to hold: appended
 // lines go into a TTextLines (the editors' line rule), and whenever its text has reached a block
 // and ends in an LF (a break that no later append can change), its lines are written with
-// WriteNextLine and it starts empty again. The file so receives what saving an editor that got
-// every append would write, each line followed by CR LF.
+// WriteNextLine and it starts empty again. A line the line model calls whole (no break, no NUL)
+// that follows such an LF or nothing at all is the line it makes: the lines held before it are
+// written, then it goes to WriteNextLine as it is, without being held. The file so receives what
+// saving an editor that got every append would write, each line followed by CR LF.
 //
 // The save's failures do not stop the appends: the first one (creating, writing) is held, later
 // lines are dropped, and Finish throws it. Finish writes the rest and closes the file; without
@@ -38,6 +40,7 @@ class TStreamedSave : public IEditorLines {
 
  private:
   void WriteHeldLines();
+  void WriteLine(std::string_view line);
 
   TLineFile file_;
   std::size_t block_size_;

@@ -124,6 +124,24 @@ void TTextLines::Reserve(std::size_t needed) {
   text_.swap(grown);
 }
 
+bool TTextLines::IsWholeLine(std::string_view s) {
+  // Eight bytes at a time: a word with no byte below 14 holds no CR, LF or NUL; only a word
+  // that has one (a tab, say) is looked at byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto is_break = [](char c) { return c == kCR || c == kLF || c == '\0'; };
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if (((word - kOnes * 14) & ~word & kHighs) != 0 && std::any_of(p, p + 8, is_break)) {
+      return false;
+    }
+  }
+  return std::none_of(p, p + n, is_break);
+}
+
 void TTextLines::AppendLine(std::string_view s) {
   const std::size_t nul = s.find('\0');
   const bool cut = nul != std::string_view::npos;
