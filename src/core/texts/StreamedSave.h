@@ -27,6 +27,8 @@ namespace vindrel {
 class TStreamedSave : public IEditorLines {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
+  // The blocks the file is written in: a script this large goes out in few, large writes.
+  static constexpr std::size_t kFileBlockSize = std::size_t{1} << 20;
 
   // Begins the save to name (TLineFile::CreateForWriting).
   explicit TStreamedSave(const std::string& name, std::size_t block_size = kDefaultBlockSize);
@@ -42,7 +44,7 @@ class TStreamedSave : public IEditorLines {
   void WriteHeldLines();
   void WriteLine(std::string_view line);
 
-  TLineFile file_;
+  TLineFile file_{nullptr, kFileBlockSize};
   std::size_t block_size_;
   TTextLines held_;
   bool written_ = false;
