@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "core/texts/TextLines.h"
 #include "support/FakeFileDialog.h"
 #include "support/FaultyFileSystem.h"
+#include "support/PlatformErrors.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
@@ -113,7 +113,7 @@ TEST_P(StreamedSaveFault, IsHeldUntilFinish) {
   test::TempDir dir;
   const std::string old = dir.Write("s.bat", "old\r\n");
   TFaultyFileSystem faulty;
-  if (c.call != FsCall::kStat) faulty.FailFrom(c.call, 1, ENOSPC);
+  if (c.call != FsCall::kStat) faulty.FailFrom(c.call, 1, test::kDiskFull);
   ScopedFileSystem scope(faulty);
   TStreamedSave save(dir.File(c.target), 16);
   for (int i = 0; i < 100; ++i) save.AppendLine("line " + std::to_string(i));
