@@ -18,9 +18,6 @@ class TGivenNameDialog final : public IFileDialog {
   std::string name_;
 };
 
-// The table row that holds the line being expanded.
-constexpr int kRow = 1;
-
 }  // namespace
 
 void TBatchScript::Rows(int count) {
@@ -38,14 +35,12 @@ void TBatchScript::Rows(int count) {
 
 void TBatchScript::Row(int row, std::span<const std::string_view> fields) {
   if (row > rows_ || !Generating()) return;
-  row_.SetRowCells(kRow, fields);
-  Expand();
-  row_.DropRow(kRow);
+  Expand(fields, true);
 }
 
-void TBatchScript::Expand() {
+void TBatchScript::Expand(std::span<const std::string_view> fields, bool opened) {
   try {
-    expansion_->AppendRow(row_, kRow);
+    expansion_->AppendFixedRow(fields, opened);
     ++reached_;
   } catch (...) {
     generation_failure_ = std::current_exception();
@@ -55,7 +50,7 @@ void TBatchScript::Expand() {
 void TBatchScript::Finish() {
   if (template_failure_) std::rethrow_exception(template_failure_);
   // Rows the list no longer reached read as rows never written.
-  while (reached_ < rows_ && Generating()) Expand();
+  while (reached_ < rows_ && Generating()) Expand({}, false);
   if (generation_failure_) std::rethrow_exception(generation_failure_);
   if (script_) script_->Finish();
 }

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "core/lists/ListLoader.h"
-#include "core/lists/ListTable.h"
 #include "core/texts/RowExpansion.h"
 #include "core/texts/StreamedSave.h"
 #include "core/texts/TextLines.h"
@@ -38,14 +37,13 @@ class TBatchScript final : public IListRows {
 
  private:
   bool Generating() const { return expansion_ && !generation_failure_; }
-  void Expand();
+  void Expand(std::span<const std::string_view> fields, bool opened);
 
   std::string template_name_;
   std::string output_;
   int rows_ = 0;     // the data rows the list counted
   int reached_ = 0;  // the data rows generated so far
   TTextLines template_lines_;
-  TListTable row_;  // row 1: the fields of the line being expanded
   std::optional<TStreamedSave> script_;
   std::optional<TRowExpansion> expansion_;
   std::exception_ptr template_failure_;

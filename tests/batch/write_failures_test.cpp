@@ -59,7 +59,7 @@ void PrintTo(const WriteFault& c, std::ostream* os) {
 
 const WriteFault kFaults[] = {
     {"FirstWrite", FsCall::kWrite, 1, EIO},
-    {"WriteAfterSeveralPieces", FsCall::kWrite, 40, EIO},
+    {"WriteOfALaterPiece", FsCall::kWrite, 2, EIO},
     {"RenameAtTheEnd", FsCall::kRename, 2, EACCES},  // the first gives the new file a name
 };
 

@@ -1,5 +1,5 @@
 // SetRowCells stores a whole row at once; it must leave the table exactly as SetCell for each
-// column in turn would, whatever the row held before. DropRow lets a row go again.
+// column in turn would, whatever the row held before. RowCell reads such a row without a table.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -62,23 +62,19 @@ TEST_P(RowCells, LeavesWhatCellByCellWritesLeave) {
   EXPECT_THROW(actual.GetCell(-1, c.row), EListError);
 }
 
-// A dropped row reads as one never written, whatever it held; its neighbour keeps its cells.
-TEST_P(RowCells, DroppedRowReadsAsNeverWritten) {
+// A row held outside the table reads as the table would read it after SetRowCells, or as a row
+// never written; a negative column fails only in the opened one.
+TEST_P(RowCells, ReadInPlaceAsTheTableReadsIt) {
   const RowCase& c = GetParam();
   TListTable table;
-  for (std::size_t k = 0; k < c.before.size(); ++k) {
-    table.SetCell(static_cast<int>(k), c.row, c.before[k]);
-  }
-  table.SetCell(1, c.row + 1, "next row");
   const std::vector<std::string_view> views(c.cells.begin(), c.cells.end());
   table.SetRowCells(c.row, views);
-  table.SetCell(70000, c.row, "far column");
-  table.DropRow(c.row);
-
-  for (int col : {0, 1, 2, 3, 70000}) EXPECT_EQ(table.GetCell(col, c.row), "") << col;
-  EXPECT_EQ(table.GetCell(-1, c.row), "");  // no longer opened
-  EXPECT_EQ(table.GetCell(1, c.row + 1), "next row");
-  EXPECT_THROW(table.GetCell(-1, c.row + 1), EListError);
+  for (int col = 0; col < 8; ++col) {
+    EXPECT_EQ(TListTable::RowCell(views, true, col), table.GetCell(col, c.row)) << col;
+    EXPECT_EQ(TListTable::RowCell(views, false, col), table.GetCell(col, c.row + 1)) << col;
+  }
+  EXPECT_THROW(TListTable::RowCell(views, true, -1), EListError);
+  EXPECT_EQ(TListTable::RowCell(views, false, -1), table.GetCell(-1, c.row + 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RowCells, ::testing::ValuesIn(kCases),

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/Errors.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
+#include "core/texts/RowExpansion.h"
 #include "core/texts/TextLines.h"
 
 namespace vindrel {
@@ -147,6 +149,55 @@ TEST_F(PlaceholderTable, EachTemplateLineExpandsOrFailsSo) {
           EXPECT_EQ(e.Message(), c.expected);
         }
         break;
+    }
+  }
+}
+
+// What one row's expansion leaves: the script's lines, then the failure's message if any.
+template <class Expand>
+Lines ExpansionResult(const Expand& expand) {
+  TTextLines script;
+  std::string failure;
+  try {
+    expand(script);
+  } catch (const Exception& e) {
+    failure = "failed: " + e.Message();
+  }
+  Lines result = AllLines(script);
+  result.push_back(failure);
+  return result;
+}
+
+// A row the caller holds, with a template that stays as it is, expands as the same row of a
+// table does: the same lines and the same first failure, in an opened row and in one never
+// written.
+TEST(RowExpansion, AFixedRowExpandsAsTheTablesRow) {
+  const Lines row{"v0", "", "v2 [00]", "v3"};
+  const std::vector<std::string_view> fields(row.begin(), row.end());
+  TListTable table;
+  table.SetRowCells(1, fields);
+  const std::vector<Lines> templates = {
+      {"echo [00] [01] [02]", "[03][04][99]", "plain"},
+      {},
+      {"first [00]", "[-1] second", "third"},
+      {"first", "[ab][-1]", "third"},
+      {"[$3]", "[-1][ab]"},
+  };
+  for (const Lines& lines : templates) {
+    const TTextLines script_template = TemplateOf(lines);
+    for (const bool opened : {true, false}) {
+      SCOPED_TRACE(::testing::PrintToString(lines) + (opened ? " opened" : " never written"));
+      const Lines expected = ExpansionResult([&](IEditorLines& script) {
+        TRowExpansion expansion(script_template, script);
+        expansion.AppendRow(table, opened ? 1 : 2);
+        expansion.AppendRow(table, opened ? 1 : 2);
+      });
+      const Lines actual = ExpansionResult([&](IEditorLines& script) {
+        TRowExpansion expansion(script_template, script);
+        expansion.AppendFixedRow(opened ? fields : std::vector<std::string_view>(), opened);
+        expansion.AppendFixedRow(opened ? fields : std::vector<std::string_view>(), opened);
+      });
+      EXPECT_EQ(actual, expected);
     }
   }
 }

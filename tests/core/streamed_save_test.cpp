@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -17,6 +16,7 @@
 #include "core/texts/TextLines.h"
 #include "support/FakeFileDialog.h"
 #include "support/FaultyFileSystem.h"
+#include "support/PlatformErrors.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
@@ -67,20 +67,25 @@ TEST_P(StreamedSaveBytes, AreTheBytesOfSavingOneEditor) {
 INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveBytes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Lines already written are gone from the editor; ClearLines can no longer take them back.
+// Lines already written are gone from the editor; ClearLines can no longer take them back. A
+// line without a break is written at once, one with breaks waits for its block.
 TEST(StreamedSave, HoldsOnlyTheLinesNotYetWritten) {
   test::TempDir dir;
-  TStreamedSave save(dir.File("s.bat"), 6);
-  save.AppendLine("ab");
+  TStreamedSave save(dir.File("s.bat"), 8);
+  save.AppendLine("a\nb");
+  EXPECT_EQ(save.LineCount(), 2);
   save.ClearLines();
   EXPECT_EQ(save.LineCount(), 0);
-  save.AppendLine("abcd");  // a block: written
-  save.AppendLine("x");
-  EXPECT_EQ(save.LineCount(), 1);
+  save.AppendLine("ab");
+  EXPECT_EQ(save.LineCount(), 0);
+  save.AppendLine("x\ny");
+  EXPECT_EQ(save.LineCount(), 2);
   EXPECT_EQ(save.LineAt(0), "x");
   EXPECT_THROW(save.ClearLines(), std::logic_error);
+  save.AppendLine("z");
+  EXPECT_EQ(save.LineCount(), 0);
   save.Finish();
-  EXPECT_EQ(ReadFileBytes(dir.File("s.bat")), "abcd\r\nx\r\n");
+  EXPECT_EQ(ReadFileBytes(dir.File("s.bat")), "ab\r\nx\r\ny\r\nz\r\n");
 }
 
 struct FaultCase {
@@ -108,7 +113,7 @@ TEST_P(StreamedSaveFault, IsHeldUntilFinish) {
   test::TempDir dir;
   const std::string old = dir.Write("s.bat", "old\r\n");
   TFaultyFileSystem faulty;
-  if (c.call != FsCall::kStat) faulty.FailFrom(c.call, 1, ENOSPC);
+  if (c.call != FsCall::kStat) faulty.FailFrom(c.call, 1, test::kDiskFull);
   ScopedFileSystem scope(faulty);
   TStreamedSave save(dir.File(c.target), 16);
   for (int i = 0; i < 100; ++i) save.AppendLine("line " + std::to_string(i));

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "support/EditorLinesConformance.h"
 
@@ -45,6 +46,32 @@ TEST(TTextLines, AppendLeavesTheseBytes) {
     TTextLines lines(c.text);
     lines.AppendLine(c.append);
     EXPECT_EQ(lines.Text(), c.bytes);
+  }
+}
+
+// IsWholeLine says whether appending s to an empty text makes the one line s: checked for every
+// length up to a few words, with a CR, LF or NUL at every place and with bytes near them.
+TEST(TTextLines, WholeLineIsOneLineWithoutBreaks) {
+  std::vector<std::string> lines;
+  for (std::size_t length = 0; length <= 20; ++length) {
+    const std::string plain(length, 'x');
+    lines.push_back(plain);
+    lines.push_back(std::string(length, '\t'));
+    lines.push_back(std::string(length, '\xE5'));
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char c : {'\r', '\n', '\0', '\x0B', '\x0E'}) {
+        std::string line = plain;
+        line[at] = c;
+        lines.push_back(line);
+      }
+    }
+  }
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(::testing::PrintToString(line));
+    TTextLines text;
+    text.AppendLine(line);
+    const bool one_line = text.LineCount() == 1 && text.LineAt(0) == line;
+    EXPECT_EQ(TTextLines::IsWholeLine(line), one_line);
   }
 }
 

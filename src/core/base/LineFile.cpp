@@ -209,6 +209,15 @@ void TLineFile::ReadNextLine(std::string& line) {
 void TLineFile::WriteNextLine(std::string_view line) {
   State& s = *state_;
   s.Expect(State::Mode::kWriting);
+  if (line.size() + 2 < s.buffer.size() - s.used) {
+    // The usual case: the line and its break fit in the block, which stays not full.
+    char* out = s.buffer.data() + s.used;
+    if (!line.empty()) std::memcpy(out, line.data(), line.size());
+    out[line.size()] = kCR;
+    out[line.size() + 1] = kLF;
+    s.used += line.size() + 2;
+    return;
+  }
   s.Append(line.data(), line.size());
   static constexpr char kLineEnd[] = {kCR, kLF};
   s.Append(kLineEnd, sizeof kLineEnd);

@@ -25,8 +25,22 @@ constexpr std::int64_t kMaxListRows = INT_MAX - 1;
 // The last pass hands on rows up to the end of the file or this row, whichever comes first.
 constexpr int kLastListRow = INT_MAX;
 
-std::int64_t FieldCount(const std::string& line) {
-  return 1 + static_cast<std::int64_t>(std::count(line.begin(), line.end(), ';'));
+// One more than the ';' in line, which are counted eight bytes at a time.
+std::int64_t FieldCount(std::string_view line) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fu;
+  std::int64_t count = 1;
+  const char* p = line.data();
+  std::size_t n = line.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    const std::uint64_t x = word ^ (kOnes * ';');
+    // 0x80 in every byte where x is zero (a ';' in word), 0 elsewhere.
+    const std::uint64_t semicolons = ~(((x & kLow7) + kLow7) | x | kLow7);
+    count += static_cast<std::int64_t>(((semicolons >> 7) * kOnes) >> 56);
+  }
+  return count + std::count(p, p + n, ';');
 }
 
 // "00" .. "09", then "10", "11" ... (col is 0 to 98).

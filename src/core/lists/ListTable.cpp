@@ -18,11 +18,6 @@ void TListTable::SetRowCells(int row, std::span<const std::string_view> cells) {
   ++revision_;
 }
 
-void TListTable::DropRow(int row) {
-  rows_.Drop(row);
-  ++revision_;
-}
-
 void TListTable::SetColCount(int value) {
   if (value < 1) value = 1;
   if (value == col_count_) return;

@@ -10,8 +10,7 @@
 namespace vindrel {
 
 // The list table shown in the grid: text cells addressed by any 32-bit column and row, stored
-// independently of the shown ColCount x RowCount area. Cells are never cleared (only DropRow lets
-// a whole row go, for a caller that holds one row at a time); a cell never
+// independently of the shown ColCount x RowCount area. Cells are never cleared; a cell never
 // written reads empty. A row is "opened" by its first write; reads with a negative row, or a
 // negative column in an opened row, throw EListError. Held lean: large lists keep their text in
 // packed per-row buffers, not one heap object per cell.
@@ -29,13 +28,19 @@ class TListTable {
     if (col < 0) ThrowBadIndex(col);
     return rows_.Get(col, *cells, row);
   }
+  // What GetCell(col, row) gives for a row >= 0 whose only write was SetRowCells(row, cells)
+  // (opened true) or that was never written (opened false), read in place: for a caller that
+  // holds one list row at a time and need not store it.
+  static std::string_view RowCell(std::span<const std::string_view> cells, bool opened, int col) {
+    if (!opened) return {};
+    if (col < 0) ThrowBadIndex(col);
+    return static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)]
+                                                        : std::string_view();
+  }
   void SetCell(int col, int row, std::string_view text);
   // The same as SetCell(k, row, cells[k]) for k = 0, 1, ... in order, done in one step: a row
   // no wider than cells is stored in a single allocation (what a list load does per line).
   void SetRowCells(int row, std::span<const std::string_view> cells);
-  // Makes row as if it had never been written: not opened, every cell empty. For a caller that
-  // holds one list row at a time; the window never empties a cell.
-  void DropRow(int row);
 
   int ColCount() const { return col_count_; }
   int RowCount() const { return row_count_; }

@@ -178,16 +178,6 @@ void TRowStore::SetRowCells(int row, std::span<const std::string_view> cells) {
   for (std::size_t k = 0; k < cells.size(); ++k) Set(static_cast<int>(k), row, cells[k]);
 }
 
-void TRowStore::Drop(int row) {
-  if (row >= 0 && static_cast<std::size_t>(row) < near_rows_.size()) {
-    near_rows_[static_cast<std::size_t>(row)] = TPackedRow();
-  } else {
-    far_rows_.erase(row);
-  }
-  far_cols_.erase(far_cols_.lower_bound({row, kDenseCols}),
-                  far_cols_.upper_bound({row, std::numeric_limits<int>::max()}));
-}
-
 TPackedRow& TRowStore::RowForWrite(int row) {
   if (row >= 0) {
     const std::size_t index = static_cast<std::size_t>(row);

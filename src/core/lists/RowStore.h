@@ -85,8 +85,6 @@ class TRowStore {
   void Set(int col, int row, std::string_view text);
   // Set(k, row, cells[k]) for k = 0, 1, ... in order.
   void SetRowCells(int row, std::span<const std::string_view> cells);
-  // Closes row and lets go of its cells.
-  void Drop(int row);
 
  private:
   const TPackedRow* FindFar(int row) const;

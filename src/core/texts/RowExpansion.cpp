@@ -16,4 +16,18 @@ void TRowExpansion::AppendRow(const TListTable& table, int row) {
   }
 }
 
+void TRowExpansion::AppendFixedRow(std::span<const std::string_view> cells, bool opened) {
+  if (!fixed_) {
+    const int count = script_template_.LineCount();
+    lines_.resize(static_cast<std::size_t>(count));
+    for (int j = 0; j < count; ++j) lines_[j].Assign(script_template_.LineAt(j));
+    fixed_ = true;
+  }
+  const auto cell = [cells, opened](int col) { return TListTable::RowCell(cells, opened, col); };
+  for (const TTemplateLine& line : lines_) {
+    line.ExpandInto(cell, script_line_);
+    script_.AppendLine(script_line_);
+  }
+}
+
 }  // namespace vindrel

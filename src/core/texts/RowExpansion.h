@@ -1,6 +1,8 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/texts/TemplateLine.h"
@@ -16,17 +18,25 @@ class TListTable;
 // column text that does not convert (EConvertError) or a negative column in an opened row
 // (EListError) ends it there, with the lines before appended. A template line is taken apart
 // once while its text stays the same, however many rows it is expanded for.
+//
+// AppendFixedRow is the same for a template that cannot change while the script is generated
+// (one no user can edit meanwhile) and for a row held by the caller: the template's lines are
+// read at its first call only, and the row's cells are read in place as TListTable::RowCell
+// reads them, never stored in a table. One expansion uses one of the two.
 class TRowExpansion {
  public:
   TRowExpansion(const IEditorLines& script_template, IEditorLines& script)
       : script_template_(script_template), script_(script) {}
 
   void AppendRow(const TListTable& table, int row);
+  // cells: the fields of the row's list line; opened false for a row no line wrote.
+  void AppendFixedRow(std::span<const std::string_view> cells, bool opened);
 
  private:
   const IEditorLines& script_template_;
   IEditorLines& script_;
   std::vector<TTemplateLine> lines_;  // one per template line index
+  bool fixed_ = false;                // lines_ holds every line of a template that stays
   std::string script_line_;
 };
 

@@ -22,6 +22,15 @@ std::string TStreamedSave::LineAt(int i) const {
 }
 
 void TStreamedSave::AppendLine(std::string_view s) {
+  if (TTextLines::IsWholeLine(s)) {
+    const std::string& text = held_.Text();
+    if (text.empty() || text.back() == '\n') {
+      // Nothing held can still change: what is held goes first, then s as the line it makes.
+      if (!text.empty()) WriteHeldLines();
+      WriteLine(s);
+      return;
+    }
+  }
   held_.AppendLine(s);
   const std::string& text = held_.Text();
   if (text.size() >= block_size_ && text.back() == '\n') WriteHeldLines();
@@ -36,6 +45,16 @@ void TStreamedSave::Finish() {
   WriteHeldLines();
   if (failure_) std::rethrow_exception(failure_);
   file_.FlushAndClose();
+}
+
+void TStreamedSave::WriteLine(std::string_view line) {
+  written_ = true;
+  if (failure_) return;
+  try {
+    file_.WriteNextLine(line);
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
 }
 
 void TStreamedSave::WriteHeldLines() {

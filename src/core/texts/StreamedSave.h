@@ -14,8 +14,10 @@ namespace vindrel {
 // A save that takes its lines as an editor takes them, for a script too large to hold: appended
 // lines go into a TTextLines (the editors' line rule), and whenever its text has reached a block
 // and ends in an LF (a break that no later append can change), its lines are written with
-// WriteNextLine and it starts empty again. The file so receives what saving an editor that got
-// every append would write, each line followed by CR LF.
+// WriteNextLine and it starts empty again. A line the line model calls whole (no break, no NUL)
+// that follows such an LF or nothing at all is the line it makes: the lines held before it are
+// written, then it goes to WriteNextLine as it is, without being held. The file so receives what
+// saving an editor that got every append would write, each line followed by CR LF.
 //
 // The save's failures do not stop the appends: the first one (creating, writing) is held, later
 // lines are dropped, and Finish throws it. Finish writes the rest and closes the file; without
@@ -25,6 +27,8 @@ namespace vindrel {
 class TStreamedSave : public IEditorLines {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
+  // The blocks the file is written in: a script this large goes out in few, large writes.
+  static constexpr std::size_t kFileBlockSize = std::size_t{1} << 20;
 
   // Begins the save to name (TLineFile::CreateForWriting).
   explicit TStreamedSave(const std::string& name, std::size_t block_size = kDefaultBlockSize);
@@ -38,8 +42,9 @@ class TStreamedSave : public IEditorLines {
 
  private:
   void WriteHeldLines();
+  void WriteLine(std::string_view line);
 
-  TLineFile file_;
+  TLineFile file_{nullptr, kFileBlockSize};
   std::size_t block_size_;
   TTextLines held_;
   bool written_ = false;

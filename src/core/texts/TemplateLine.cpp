@@ -43,19 +43,7 @@ void TTemplateLine::Parse() {
 }
 
 void TTemplateLine::ExpandInto(const TListTable& table, int row, std::string& out) const {
-  out.clear();
-  for (const Part& part : parts_) {
-    switch (part.kind) {
-      case Kind::kLiteral:
-        out.append(line_.data() + part.offset, part.length);
-        break;
-      case Kind::kCell:
-        out.append(table.GetCell(part.column, row));
-        break;
-      case Kind::kBadColumn:
-        ThrowBadColumn(part);
-    }
-  }
+  ExpandInto([&table, row](int col) { return table.GetCell(col, row); }, out);
 }
 
 void TTemplateLine::ThrowBadColumn(const Part& part) const {

@@ -23,6 +23,9 @@ class TTemplateLine {
   // Replaces out with the line expanded for row of table: each placeholder in turn is converted
   // (EConvertError on a bad column text) and then read with GetCell (EListError may come).
   void ExpandInto(const TListTable& table, int row, std::string& out) const;
+  // The same with cell(col) reading the cells, for a caller that holds one row itself.
+  template <class CellAt>
+  void ExpandInto(const CellAt& cell, std::string& out) const;
 
  private:
   enum class Kind { kLiteral, kCell, kBadColumn };
@@ -40,5 +43,22 @@ class TTemplateLine {
   std::vector<Part> parts_;
   bool parsed_ = false;
 };
+
+template <class CellAt>
+void TTemplateLine::ExpandInto(const CellAt& cell, std::string& out) const {
+  out.clear();
+  for (const Part& part : parts_) {
+    switch (part.kind) {
+      case Kind::kLiteral:
+        out.append(line_.data() + part.offset, part.length);
+        break;
+      case Kind::kCell:
+        out.append(cell(part.column));
+        break;
+      case Kind::kBadColumn:
+        ThrowBadColumn(part);
+    }
+  }
+}
 
 }  // namespace vindrel

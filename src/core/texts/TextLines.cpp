@@ -128,6 +128,26 @@ void TTextLines::Reserve(std::size_t needed) {
   text_.swap(grown);
 }
 
+bool TTextLines::IsWholeLine(std::string_view s) {
+  const auto is_break = [](char c) { return c == kCR || c == kLF || c == '\0'; };
+  const std::size_t n = s.size();
+  if (n < 8) return std::none_of(s.begin(), s.end(), is_break);
+  // Eight bytes at a time, the last word overlapping the one before: a word with no byte below
+  // 14 holds no CR, LF or NUL; only a word that has one (a tab, say) is looked at byte by byte.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  const auto has_break = [&is_break](const char* word_bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, word_bytes, sizeof word);
+    return ((word - kOnes * 14) & ~word & kHighs) != 0 &&
+           std::any_of(word_bytes, word_bytes + 8, is_break);
+  };
+  for (std::size_t at = 0; at + 8 < n; at += 8) {
+    if (has_break(s.data() + at)) return false;
+  }
+  return !has_break(s.data() + n - 8);
+}
+
 void TTextLines::AppendLine(std::string_view s) {
   const std::size_t nul = s.find('\0');
   const bool cut = nul != std::string_view::npos;

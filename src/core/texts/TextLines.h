@@ -24,6 +24,10 @@ class TTextLines : public IEditorLines {
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
 
+  // True when s holds no CR, LF or NUL: appended to a text that is empty or ends in an LF, s
+  // then makes exactly one line, s itself, and the text again ends in an LF.
+  static bool IsWholeLine(std::string_view s);
+
   // Line i as LineAt gives it, without a copy; valid until the text changes.
   std::string_view LineView(int i) const;
   // Calls fn(line) for every line in order, each as LineView gives it.

@@ -118,7 +118,7 @@ class TPosixSave final : public ISaveFile {
   Road road_ = Road::kDone;
   int fd_ = -1;                    // the new file, or the unnamed / named temporary file beside it
   std::string temp_name_;          // the temporary file's name while it has one
-  off_t temp_size_ = 0;            // bytes written to the temporary file
+  off_t temp_size_ = 0;            // bytes written to fd_ (the new file or the temporary one)
   struct stat created_ {};         // the new file this save created
   int descriptor_ = -1;            // the descriptor the name stands for
   struct stat target_ {};          // the target as Begin found it (lstat)
@@ -223,11 +223,20 @@ int TPosixSave::SwitchToInPlace() {
 
 int TPosixSave::Write(const char* data, std::size_t size) {
   switch (road_) {
-    case Road::kNewFile:
-      return steps_.WriteAll(fd_, data, size);
+    // Both write a file of their own, which Commit syncs: the disk may take each block as soon
+    // as it is written, and the sync has only the last ones to wait for.
+    case Road::kNewFile: {
+      const int error = steps_.WriteAll(fd_, data, size);
+      if (error == 0) {
+        steps_.StartWriteBack(fd_, temp_size_, size);
+        temp_size_ += static_cast<off_t>(size);
+      }
+      return error;
+    }
     case Road::kRename: {
       const int error = steps_.WriteAll(fd_, data, size, temp_size_);
       if (error == 0) {
+        steps_.StartWriteBack(fd_, temp_size_, size);
         temp_size_ += static_cast<off_t>(size);
         return 0;
       }

@@ -95,6 +95,13 @@ int TSteps::WriteAll(int fd, const char* data, std::size_t size, off_t offset) c
   return 0;
 }
 
+void TSteps::StartWriteBack([[maybe_unused]] int fd, [[maybe_unused]] off_t offset,
+                            [[maybe_unused]] std::size_t size) const {
+#if defined(SYNC_FILE_RANGE_WRITE)
+  sync_file_range(fd, offset, static_cast<off_t>(size), SYNC_FILE_RANGE_WRITE);
+#endif
+}
+
 int TSteps::Sync(int fd) const {
   if (int error = Fault(FsCall::kSync)) return error;
   return Retry([&] { return fsync(fd); }) == -1 ? errno : 0;

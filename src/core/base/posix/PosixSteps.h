@@ -30,6 +30,9 @@ class TSteps {
   // Writes all size bytes (at offset, or at the descriptor's position when offset < 0).
   int WriteAll(int fd, const char* data, std::size_t size, off_t offset = -1) const;
   int Sync(int fd) const;
+  // Best effort, nothing reported: starts writing size bytes at offset of fd to the disk without
+  // waiting, so that a later Sync has less left to wait for.
+  void StartWriteBack(int fd, off_t offset, std::size_t size) const;
   void SyncFolder(const std::string& folder) const;  // best effort: nothing taken back on failure
   int Close(int fd) const;                           // the descriptor is gone in every case
   int Lock(int fd, bool exclusive) const;            // EAGAIN: another open file holds one
