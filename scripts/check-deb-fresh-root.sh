@@ -17,13 +17,7 @@ root=$(realpath -m "${2:-build-package/fresh-root}")
 [ -f "$deb" ] || { echo "no package $deb: run scripts/package.sh first"; exit 2; }
 command -v mmdebstrap >/dev/null || bash scripts/setup.sh test
 
-passed=0
-failed=0
-check() {  # check NAME COMMAND...: one check
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+source scripts/checks.sh
 inside() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 unmount_all() {

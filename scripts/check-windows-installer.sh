@@ -31,13 +31,7 @@ mkdir -p "$work/prefix" "$work/cases"
 # No Mono or Gecko downloads, and no Linux menu entries made from the Start-menu entry.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
-passed=0
-failed=0
-check() {  # check NAME COMMAND...: one check
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+source scripts/checks.sh
 finish() {
   "$wineserver" -k >/dev/null 2>&1
   "$wineserver" -w >/dev/null 2>&1

@@ -11,13 +11,7 @@ cd "$(dirname "$0")/.."
 out=$PWD/build-package/out
 version=$(sed -nE 's/^project\(Vindrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
 
-passed=0
-failed=0
-check() {  # check NAME COMMAND...: one check
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+source scripts/checks.sh
 
 if ! bash scripts/package.sh "$out"; then
   echo "FAILED: scripts/package.sh"

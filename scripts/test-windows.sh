@@ -38,15 +38,7 @@ wine_only=${VINDREL_WINE_ONLY:-0}
 export WINEPREFIX=$win64/wineprefix WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml="
 wine_server=$root/scripts/wine-server.sh
 
-passed=0
-failed=0
-pass() { passed=$((passed + $1)); }
-fail() { failed=$((failed + $1)); echo "FAILED: $2"; }
-check() {  # check NAME COMMAND...: one check
-  local name=$1
-  shift
-  if "$@"; then pass 1; else fail 1 "$name"; fi
-}
+source scripts/checks.sh
 # Adds ctest's counts from its log: "... tests passed, N tests failed out of M".
 count_ctest() {
   local log=$1 name=$2 line total bad
