@@ -38,26 +38,39 @@ class FormWidget : public QWidget {
     if (placed_) return;
     placed_ = true;
     CentreOnPrimaryScreen(this);
-    // The window manager adds the frame only once the window is mapped: centre again by the
-    // outer size then.
-    QTimer::singleShot(0, this, [this] { CentreOnPrimaryScreen(this); });
+    outer_ = frameGeometry().size();
+    // The window manager adds the frame only after the window is mapped, and Qt learns of it
+    // without always telling the window by an event: look again for a few seconds as well.
+    watch_.setInterval(50);
+    QObject::connect(&watch_, &QTimer::timeout, this, [this] {
+      if (++watched_ >= kWatchTicks) watch_.stop();
+      PlaceByOuterSize();
+    });
+    watch_.start();
   }
 
   bool event(QEvent* event) override {
     const bool handled = QWidget::event(event);
-    // The first time the frame shows in the window's outer size, place it once more by that
-    // size. Any event may be the first to see it: a window manager that keeps the client where
-    // it was asked (static gravity) sends no move, only activation and the like.
-    if (placed_ && !framed_ && frameGeometry().size() != size()) {
-      framed_ = true;
-      CentreOnPrimaryScreen(this);
-    }
+    if (placed_) PlaceByOuterSize();
     return handled;
   }
 
  private:
+  static constexpr int kWatchTicks = 100;  // 5 s
+
+  // Each time the outer size changes, place the window once more by the new size. A fixed
+  // window's outer size changes only as the window manager's frame arrives or settles, never by
+  // the user's moves, which are left alone.
+  void PlaceByOuterSize() {
+    if (frameGeometry().size() == outer_) return;
+    outer_ = frameGeometry().size();
+    CentreOnPrimaryScreen(this);
+  }
+
   bool placed_ = false;
-  bool framed_ = false;
+  QSize outer_;  // the outer size the window was last placed by
+  QTimer watch_;
+  int watched_ = 0;
 };
 
 QWidget* FormWidgetOf(const TForm& form) {
