@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "support/DarkPalette.h"
 #include "support/WindowUnderTest.h"
 
 using namespace vindrel;
@@ -17,19 +18,6 @@ namespace {
 
 QByteArray B(const std::string& s) {
   return QByteArray::fromStdString(s);
-}
-
-QPalette DarkPalette() {
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-  dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-  dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-  dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x24));
-  dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xdc));
-  dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-  dark.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
-  return dark;
 }
 
 // How far apart two colours are: the largest difference of a channel.

@@ -13,6 +13,7 @@
 
 #include "gui/app/MainIcon.h"
 #include "gui/qt/ControlImpl.h"
+#include "support/DarkPalette.h"
 #include "support/TempDir.h"
 #include "support/WindowUnderTest.h"
 
@@ -27,19 +28,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc == 3) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x24));
-    dark.setColor(QPalette::AlternateBase, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::Text, QColor(0xe6, 0xe6, 0xdc));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Light, QColor(0x5a, 0x5a, 0x5a));
-    dark.setColor(QPalette::Dark, QColor(0x1a, 0x1a, 0x1a));
-    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    QApplication::setPalette(dark);
+    QApplication::setPalette(DarkPalette());
   }
   TempDir dir;
   WindowUnderTest window;
