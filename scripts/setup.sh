@@ -17,7 +17,7 @@ test_packages=(
   clang libclang-rt-14-dev clang-format valgrind
   mawk gawk hyperfine time xvfb xauth openbox xdotool x11-utils imagemagick
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64
-  file lintian desktop-file-utils appstream man-db msitools mmdebstrap
+  file lintian desktop-file-utils appstream man-db msitools wixl mmdebstrap
 )
 
 group=${1:-run}
