@@ -2,11 +2,14 @@
 # The window under a real window manager (openbox on Xvfb), driven and measured from outside
 # as a user meets it: the frame centred on the screen, no maximise or resize offered, and
 # Alt+letter typing nothing into a focused editor (what was typed is saved through the real
-# "Spara skriptmall" dialog and read back).
-#   window_manager_test.sh VINDREL
+# "Spara skriptmall" dialog and read back). With `adopted`, the window is shown before the
+# window manager starts, which then frames the window where it stands (as after a restart of the
+# window manager); the window must centre its new frame all the same.
+#   window_manager_test.sh VINDREL [adopted]
 # Skips (exit 77) when Xvfb, openbox, xdotool or xprop is missing.
 set -euo pipefail
 vindrel=$1
+scenario=${2:-}
 for tool in Xvfb openbox xdotool xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
@@ -44,10 +47,13 @@ pids+=($!)
 numbered() { [ -s "$work/display" ]; }
 wait_for numbered || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
-wait_for managed || fail "openbox did not start"
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  managed() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+  wait_for managed || fail "openbox did not start"
+}
+[ "$scenario" = adopted ] || start_window_manager
 
 # Under AddressSanitizer: libxkbcommon-x11 hands strndup a key name that is not NUL-terminated
 # inside its buffer (legal, strndup stops at its count), which strict string checks report.
@@ -58,6 +64,11 @@ window() { xdotool search --onlyvisible --name '^Vindrel$' 2>/dev/null | head -1
 shown() { [ -n "$(window)" ]; }
 wait_for shown || fail "no window"
 wid=$(window)
+if [ "$scenario" = adopted ]; then
+  mapped() { xwininfo -id "$wid" | grep -q 'IsViewable'; }
+  wait_for mapped || fail "the window was not mapped"
+  start_window_manager
+fi
 
 # Placement: the outer rectangle (the frame the window manager drew) centred on the screen.
 placement() {

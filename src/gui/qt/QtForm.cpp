@@ -1,11 +1,18 @@
 // The Qt side of TForm: a top-level QWidget with a fixed client area, centred on the primary
-// screen by its outer size when first shown.
+// screen by its outer size when first shown and again whenever the window manager's frame
+// changes that size.
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "gui/qt/ControlImpl.h"
 #include "gui/qt/SystemColors.h"
@@ -16,17 +23,67 @@ namespace vindrel {
 
 namespace {
 
-// Left and top that centre the window's outer rectangle on the primary screen, never above or
-// left of the screen's corner.
-void CentreOnPrimaryScreen(QWidget* window) {
+// Left and top that centre an outer rectangle of the given size on the primary screen, never
+// above or left of the screen's corner.
+void CentreOnPrimaryScreen(QWidget* window, QSize outer) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect area = screen->geometry();
-  const QSize outer = window->frameGeometry().size();
   const int left = std::max(0, (area.width() - outer.width()) / 2);
   const int top = std::max(0, (area.height() - outer.height()) / 2);
-  window->move(area.left() + left, area.top() + top);
+  const QPoint corner(area.left() + left, area.top() + top);
+  // By the window system's own idea of the frame: the widget's may still be the one before the
+  // window manager adopted the window.
+  if (QWindow* handle = window->windowHandle()) {
+    handle->setFramePosition(corner);
+  } else {
+    window->move(corner);
+  }
 }
+
+// Tells its owner, once per turn of the event loop, that the window system reported something
+// that may have changed a window's frame: the window manager drawing, replacing or adopting it
+// (reparenting, a configure, a property such as _NET_FRAME_EXTENTS). Qt takes note of such a
+// frame itself but does not always tell the widget by an event.
+class FrameReports : public QAbstractNativeEventFilter {
+ public:
+  explicit FrameReports(std::function<void()> look) {
+    pending_.setSingleShot(true);
+    pending_.setInterval(0);
+    QObject::connect(&pending_, &QTimer::timeout, std::move(look));
+    QCoreApplication::instance()->installNativeEventFilter(this);
+  }
+  ~FrameReports() override {
+    if (auto* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
+  }
+  FrameReports(const FrameReports&) = delete;
+  FrameReports& operator=(const FrameReports&) = delete;
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    // The X protocol's event codes (the low seven bits of an event's first byte).
+    enum : std::uint8_t {
+      kMapNotify = 19,
+      kReparentNotify = 21,
+      kConfigureNotify = 22,
+      kPropertyNotify = 28
+    };
+    switch (static_cast<const std::uint8_t*>(message)[0] & 0x7f) {
+      case kMapNotify:
+      case kReparentNotify:
+      case kConfigureNotify:
+      case kPropertyNotify:
+        if (!pending_.isActive()) pending_.start();
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  QTimer pending_;
+};
 
 class FormWidget : public QWidget {
  public:
@@ -37,16 +94,11 @@ class FormWidget : public QWidget {
     QWidget::showEvent(event);
     if (placed_) return;
     placed_ = true;
-    CentreOnPrimaryScreen(this);
-    outer_ = frameGeometry().size();
-    // The window manager adds the frame only after the window is mapped, and Qt learns of it
-    // without always telling the window by an event: look again for a few seconds as well.
-    watch_.setInterval(50);
-    QObject::connect(&watch_, &QTimer::timeout, this, [this] {
-      if (++watched_ >= kWatchTicks) watch_.stop();
-      PlaceByOuterSize();
-    });
-    watch_.start();
+    outer_ = OuterSize();
+    CentreOnPrimaryScreen(this, outer_);
+    // The window manager adds its frame after the window is mapped, or adopts the window later
+    // when it starts after us; look again whenever the window system reports such a change.
+    frame_reports_ = std::make_unique<FrameReports>([this] { PlaceByOuterSize(); });
   }
 
   bool event(QEvent* event) override {
@@ -56,21 +108,26 @@ class FormWidget : public QWidget {
   }
 
  private:
-  static constexpr int kWatchTicks = 100;  // 5 s
+  // The outer size as the window system knows it now (the widget's own idea of its frame is
+  // brought up to date only by moves and resizes of the client area).
+  QSize OuterSize() const {
+    const QWindow* handle = windowHandle();
+    return handle ? handle->frameGeometry().size() : frameGeometry().size();
+  }
 
   // Each time the outer size changes, place the window once more by the new size. A fixed
   // window's outer size changes only as the window manager's frame arrives or settles, never by
   // the user's moves, which are left alone.
   void PlaceByOuterSize() {
-    if (frameGeometry().size() == outer_) return;
-    outer_ = frameGeometry().size();
-    CentreOnPrimaryScreen(this);
+    const QSize outer = OuterSize();
+    if (outer == outer_) return;
+    outer_ = outer;
+    CentreOnPrimaryScreen(this, outer_);
   }
 
   bool placed_ = false;
   QSize outer_;  // the outer size the window was last placed by
-  QTimer watch_;
-  int watched_ = 0;
+  std::unique_ptr<FrameReports> frame_reports_;
 };
 
 QWidget* FormWidgetOf(const TForm& form) {
