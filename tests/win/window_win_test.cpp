@@ -257,28 +257,30 @@ TEST_F(WindowTest, KeysAndClicksMoveTheGridsOneSelectedRow) {
   struct Case {
     const char* name;
     int from;
-    WPARAM key;     // 0: a click instead
+    UINT message;  // WM_KEYDOWN or WM_CHAR; 0: a click instead
+    WPARAM key;
     int click_row;  // the row clicked, -1 beside the rows
     int expected;   // the selected row after, -1 none
   };
   const Case cases[] = {
-      {"Down", 0, VK_DOWN, 0, 1},
-      {"Up", 3, VK_UP, 0, 2},
-      {"Down at the last row", 4, VK_DOWN, 0, 4},
-      {"Up at the first row", 0, VK_UP, 0, 0},
-      {"Home", 3, VK_HOME, 0, 0},
-      {"End", 1, VK_END, 0, 4},
-      {"Space", 2, VK_SPACE, 0, 2},
-      {"a key that moves nothing", 2, VK_SHIFT, 0, 2},
-      {"click on another row", 0, 0, 3, 3},
-      {"click on the selected row", 2, 0, 2, 2},
-      {"click beside the rows", 2, 0, -1, -1},
+      {"Down", 0, WM_KEYDOWN, VK_DOWN, 0, 1},
+      {"Up", 3, WM_KEYDOWN, VK_UP, 0, 2},
+      {"Down at the last row", 4, WM_KEYDOWN, VK_DOWN, 0, 4},
+      {"Up at the first row", 0, WM_KEYDOWN, VK_UP, 0, 0},
+      {"Home", 3, WM_KEYDOWN, VK_HOME, 0, 0},
+      {"End", 1, WM_KEYDOWN, VK_END, 0, 4},
+      {"Space", 2, WM_KEYDOWN, VK_SPACE, 0, 2},
+      {"a key that moves nothing", 2, WM_KEYDOWN, VK_SHIFT, 0, 2},
+      {"a typed character: a string grid has no search", 1, WM_CHAR, '3', 0, 1},
+      {"click on another row", 0, 0, 0, 3, 3},
+      {"click on the selected row", 2, 0, 0, 2, 2},
+      {"click beside the rows", 2, 0, 0, -1, -1},
   };
   for (const Case& c : cases) {
     PickRow(grid, c.from);
-    if (c.key != 0) {
-      SendMessageA(grid, WM_KEYDOWN, c.key, 1);
-      SendMessageA(grid, WM_KEYUP, c.key, 1);
+    if (c.message != 0) {
+      SendMessageA(grid, c.message, c.key, 1);
+      if (c.message == WM_KEYDOWN) SendMessageA(grid, WM_KEYUP, c.key, 1);
       test::PumpMessages();
     } else if (c.click_row >= 0) {
       ClickAt(grid, MiddleOfRow(grid, c.click_row));

@@ -113,9 +113,12 @@ LRESULT CALLBACK SelectionInputProc(HWND view, UINT message, WPARAM wparam, LPAR
 }  // namespace
 
 LRESULT GridNotification(NMHDR& header) {
-  if (header.code != LVN_GETDISPINFOA && header.code != LVN_GETDISPINFOW) return 0;
   auto* grid = dynamic_cast<TStringGrid*>(ControlOf(header.hwndFrom));
   if (grid == nullptr) return 0;
+  // A typed character finds no row: a string grid has no search by the first letters, and the
+  // list view would otherwise take 0 for "row 0 found" and jump there.
+  if (header.code == LVN_ODFINDITEMA || header.code == LVN_ODFINDITEMW) return -1;
+  if (header.code != LVN_GETDISPINFOA && header.code != LVN_GETDISPINFOW) return 0;
   const TListTable& table = grid->Table();
   // Both forms have the item first; only the text's characters differ.
   LVITEMA& item = reinterpret_cast<NMLVDISPINFOA&>(header).item;
