@@ -1,7 +1,8 @@
 // The window on native Win32 controls, under wine on Xvfb: its definition as the system sees it,
 // every handler driven end to end through its button's BN_CLICKED with scripted dialog answers,
-// the saved files compared byte for byte, the grid of a million rows, the gauge's pixels, and the
-// real error box (MessageBoxA), shown once per failure.
+// the saved files compared byte for byte, the grid of a million rows and its selection moved by
+// keys and clicks, the gauge's pixels, and the real error box (MessageBoxA), shown once per
+// failure.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -211,6 +212,119 @@ TEST_F(WindowTest, AMillionRowsAreListed) {
   test::PumpMessages();
   EXPECT_EQ(form_.Gauge2.Model().Percent(), 100);
   EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// A list of ROWS one-field rows, loaded into the grid through its button.
+void LoadRows(test::TempDir& dir, test::ScriptedDialogs& dialogs, TForm1& form, int rows) {
+  std::string list;
+  for (int i = 0; i < rows; ++i) list += std::to_string(i) + "\r\n";
+  dialogs.Confirm(dir.Write("rows.skv", list));
+  Click(form.Button2);
+  ASSERT_EQ(GridRows(form.Lista), rows);
+}
+
+// Row ROW alone selected and focused, as after the user picked it.
+void PickRow(HWND grid, int row) {
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+  SendMessageA(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+  item.state = item.stateMask;
+  SendMessageA(grid, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+  SendMessageA(grid, LVM_SETSELECTIONMARK, 0, row);
+}
+
+// A click as the mouse makes it, at a point of the grid's client area; the button is released
+// before it is pressed so that no wait for a drag can hold the test.
+void ClickAt(HWND grid, POINT at) {
+  const LPARAM where = MAKELPARAM(at.x, at.y);
+  PostMessageA(grid, WM_LBUTTONUP, 0, where);
+  SendMessageA(grid, WM_LBUTTONDOWN, MK_LBUTTON, where);
+  test::PumpMessages();
+}
+
+POINT MiddleOfRow(HWND grid, int row) {
+  RECT rect{};
+  rect.left = LVIR_BOUNDS;
+  SendMessageA(grid, LVM_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&rect));
+  return POINT{rect.left + 10, (rect.top + rect.bottom) / 2};
+}
+
+// The grid's one selected row after a key or a click: moved, kept where nothing moves, cleared by
+// a click beside the rows.
+TEST_F(WindowTest, KeysAndClicksMoveTheGridsOneSelectedRow) {
+  LoadRows(dir_, dialogs_, form_, 5);
+  const HWND grid = Handle(form_.Lista);
+  struct Case {
+    const char* name;
+    int from;
+    UINT message;  // WM_KEYDOWN or WM_CHAR; 0: a click instead
+    WPARAM key;
+    int click_row;  // the row clicked, -1 beside the rows
+    int expected;   // the selected row after, -1 none
+  };
+  const Case cases[] = {
+      {"Down", 0, WM_KEYDOWN, VK_DOWN, 0, 1},
+      {"Up", 3, WM_KEYDOWN, VK_UP, 0, 2},
+      {"Down at the last row", 4, WM_KEYDOWN, VK_DOWN, 0, 4},
+      {"Up at the first row", 0, WM_KEYDOWN, VK_UP, 0, 0},
+      {"Home", 3, WM_KEYDOWN, VK_HOME, 0, 0},
+      {"End", 1, WM_KEYDOWN, VK_END, 0, 4},
+      {"Space", 2, WM_KEYDOWN, VK_SPACE, 0, 2},
+      {"a key that moves nothing", 2, WM_KEYDOWN, VK_SHIFT, 0, 2},
+      {"a typed character: a string grid has no search", 1, WM_CHAR, '3', 0, 1},
+      {"click on another row", 0, 0, 0, 3, 3},
+      {"click on the selected row", 2, 0, 0, 2, 2},
+      {"click beside the rows", 2, 0, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    PickRow(grid, c.from);
+    if (c.message != 0) {
+      SendMessageA(grid, c.message, c.key, 1);
+      if (c.message == WM_KEYDOWN) SendMessageA(grid, WM_KEYUP, c.key, 1);
+      test::PumpMessages();
+    } else if (c.click_row >= 0) {
+      ClickAt(grid, MiddleOfRow(grid, c.click_row));
+    } else {
+      RECT area{};
+      GetClientRect(grid, &area);
+      ClickAt(grid, POINT{area.right / 2, area.bottom - 3});
+    }
+    EXPECT_EQ(SendMessageA(grid, LVM_GETSELECTEDCOUNT, 0, 0), c.expected >= 0 ? 1 : 0) << c.name;
+    if (c.expected >= 0) {
+      EXPECT_TRUE(SendMessageA(grid, LVM_GETITEMSTATE, c.expected, LVIS_SELECTED)) << c.name;
+    }
+  }
+}
+
+// Work a list view does for a row passes through its header (the row's column rectangles), so the
+// messages the header gets while the selection moves one row down tell whether the move visits
+// every row. They must not grow with the row count.
+LRESULT CALLBACK CountingProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                              DWORD_PTR count) {
+  ++*reinterpret_cast<long*>(count);
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+long HeaderMessagesForOneMoveDown(HWND grid) {
+  PickRow(grid, 0);
+  test::PumpMessages();
+  const HWND header = reinterpret_cast<HWND>(SendMessageA(grid, LVM_GETHEADER, 0, 0));
+  long count = 0;
+  SetWindowSubclass(header, CountingProc, 1, reinterpret_cast<DWORD_PTR>(&count));
+  SendMessageA(grid, WM_KEYDOWN, VK_DOWN, 1);
+  SendMessageA(grid, WM_KEYUP, VK_DOWN, 1);
+  test::PumpMessages();
+  RemoveWindowSubclass(header, CountingProc, 1);
+  EXPECT_TRUE(SendMessageA(grid, LVM_GETITEMSTATE, 1, LVIS_SELECTED));
+  return count;
+}
+
+TEST_F(WindowTest, MovingTheSelectionDoesNotVisitEveryRow) {
+  LoadRows(dir_, dialogs_, form_, 10);
+  const long few = HeaderMessagesForOneMoveDown(Handle(form_.Lista));
+  LoadRows(dir_, dialogs_, form_, 200000);
+  const long many = HeaderMessagesForOneMoveDown(Handle(form_.Lista));
+  EXPECT_LE(many, few + 20) << "10 rows: " << few << " messages, 200,000 rows: " << many;
 }
 
 // The gauge's own pixels: the ground, the bar, and the percentage inverted over both.

@@ -1,6 +1,7 @@
 // The Win32 side of TStringGrid: a virtual list view (LVS_OWNERDATA) in report mode. The fixed
 // row is its header; it holds only the number of data rows and asks for each cell it shows
-// (LVN_GETDISPINFO), so a million rows cost nothing until they are scrolled into view.
+// (LVN_GETDISPINFO), so a million rows cost nothing until they are scrolled into view. Moving the
+// selection costs the same at any row count: see SelectionInputProc.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -51,12 +52,73 @@ GridImpl& ImplOf(const TStringGrid& grid) {
   return static_cast<GridImpl&>(grid.Impl());
 }
 
+void SetRowSelected(HWND view, int row, bool selected) {
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = selected ? LVIS_SELECTED : 0;
+  SendMessageA(view, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+}
+
+// The selected row, found without a search through the rows: the focused row or the selection
+// mark, whichever is selected (with one row selectable, the user's last choice is both); -1 if
+// neither is.
+int SelectedRow(HWND view) {
+  const auto focused =
+      static_cast<int>(SendMessageA(view, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+  const auto mark = static_cast<int>(SendMessageA(view, LVM_GETSELECTIONMARK, 0, 0));
+  for (const int row : {focused, mark}) {
+    if (row >= 0 && SendMessageA(view, LVM_GETITEMSTATE, static_cast<WPARAM>(row), LVIS_SELECTED)) {
+      return row;
+    }
+  }
+  return -1;
+}
+
+// The input with which the user picks a row: keys (arrows, pages, Home, End, Space, a typed
+// letter) and mouse buttons. Keys with Ctrl are left alone: Ctrl+Space may deselect the row.
+bool MayMoveSelection(UINT message) {
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_CHAR:
+      return GetKeyState(VK_CONTROL) >= 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Before the list view moves the selection, the selected row is deselected here, as one row. A
+// list view selects a row by first deselecting "all rows"; some implementations (wine's) do that
+// row by row whenever anything is selected, a pass over every row for each key pressed. With
+// nothing selected that step has nothing to do. A key that moves nothing leaves the row selected
+// as before; a click beside the rows leaves none selected, as without this step.
+LRESULT CALLBACK SelectionInputProc(HWND view, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                                    DWORD_PTR) {
+  if (!MayMoveSelection(message)) return DefSubclassProc(view, message, wparam, lparam);
+  const int selected = SelectedRow(view);
+  if (selected < 0) return DefSubclassProc(view, message, wparam, lparam);
+  SetRowSelected(view, selected, false);
+  const LRESULT result = DefSubclassProc(view, message, wparam, lparam);
+  const bool key = message == WM_KEYDOWN || message == WM_CHAR;
+  if (key && IsWindow(view) && SendMessageA(view, LVM_GETSELECTEDCOUNT, 0, 0) == 0) {
+    SetRowSelected(view, selected, true);
+  }
+  return result;
+}
+
 }  // namespace
 
 LRESULT GridNotification(NMHDR& header) {
-  if (header.code != LVN_GETDISPINFOA && header.code != LVN_GETDISPINFOW) return 0;
   auto* grid = dynamic_cast<TStringGrid*>(ControlOf(header.hwndFrom));
   if (grid == nullptr) return 0;
+  // A typed character finds no row: a string grid has no search by the first letters, and the
+  // list view would otherwise take 0 for "row 0 found" and jump there.
+  if (header.code == LVN_ODFINDITEMA || header.code == LVN_ODFINDITEMW) return -1;
+  if (header.code != LVN_GETDISPINFOA && header.code != LVN_GETDISPINFOW) return 0;
   const TListTable& table = grid->Table();
   // Both forms have the item first; only the text's characters differ.
   LVITEMA& item = reinterpret_cast<NMLVDISPINFOA&>(header).item;
@@ -81,6 +143,7 @@ TStringGrid::TStringGrid(TWinControl* parent, std::string name)
                                       LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL |
                                           LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_TABSTOP,
                                       WS_EX_CLIENTEDGE);
+  SetWindowSubclass(view, SelectionInputProc, 1, 0);
   AttachImpl(std::make_unique<GridImpl>(view));
   shown_revision_ = table_.Revision();
   ImplOf(*this).Refresh(table_);
