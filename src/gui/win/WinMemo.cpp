@@ -9,6 +9,9 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <string>
+
 #include <Scintilla.h>
 
 #include "gui/vcl/HeldText.h"
@@ -89,21 +92,60 @@ void ApplyLook(HWND editor) {
   Send(editor, SCI_SETSELBACK, TRUE, LPARAM(GetSysColor(COLOR_HIGHLIGHT)));
 }
 
-// Tab leaves the editor for the next control of the window, as in any text box of a dialog;
-// Ctrl+Tab types a tab. Every other key stays the editor's.
-LRESULT CALLBACK EditorKeys(HWND editor, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
-                            DWORD_PTR) {
-  if (message == WM_GETDLGCODE) {
-    LRESULT code = DefSubclassProc(editor, message, wparam, lparam);
-    const auto* key = reinterpret_cast<const MSG*>(lparam);
-    if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB &&
-        !(GetKeyState(VK_CONTROL) & 0x8000)) {
-      code &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+// The vertical scroll bar stays, disabled while the text fits, as a text box's does; Scintilla
+// hides it then.
+void KeepVerticalBar(HWND editor) {
+  static bool showing = false;
+  if (showing || (GetWindowLongPtrA(editor, GWL_STYLE) & WS_VSCROLL)) return;
+  showing = true;
+  ShowScrollBar(editor, SB_VERT, TRUE);
+  EnableScrollBar(editor, SB_VERT, ESB_DISABLE_BOTH);
+  showing = false;
+}
+
+// What the editor does as a text box of the system beyond Scintilla's own handling:
+// - Tab leaves it for the next control of the window, as in any text box of a dialog; Ctrl+Tab
+//   types a tab. Every other key stays the editor's.
+// - WM_SETTEXT (SetWindowText) arrives as UTF-16 in a Unicode window: it becomes the ANSI code
+//   page's bytes, as typed text does. Scintilla would take the UTF-16 units for bytes.
+// - The colours follow the system's.
+LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                           DWORD_PTR) {
+  switch (message) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DefSubclassProc(editor, message, wparam, lparam);
+      const auto* key = reinterpret_cast<const MSG*>(lparam);
+      if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB &&
+          !(GetKeyState(VK_CONTROL) & 0x8000)) {
+        code &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+      }
+      return code;
     }
-    return code;
+    case WM_SETTEXT: {
+      const auto* wide = reinterpret_cast<const wchar_t*>(lparam);
+      std::string bytes;
+      if (wide != nullptr && *wide != L'\0') {
+        const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        bytes.resize(static_cast<std::size_t>(std::max(size, 1)));
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, bytes.data(), size, nullptr, nullptr);
+        bytes.resize(bytes.size() - 1);  // the NUL
+      }
+      Send(editor, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+      KeepVerticalBar(editor);
+      return TRUE;
+    }
+    case WM_SYSCOLORCHANGE:
+      ApplyLook(editor);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(editor, AsTextBox, 0);
+      return DefSubclassProc(editor, message, wparam, lparam);
+    default:
+      break;
   }
-  if (message == WM_SYSCOLORCHANGE) ApplyLook(editor);
-  return DefSubclassProc(editor, message, wparam, lparam);
+  const LRESULT result = DefSubclassProc(editor, message, wparam, lparam);
+  if (message != WM_DESTROY) KeepVerticalBar(editor);
+  return result;
 }
 
 class MemoImpl : public TControlImpl, public THeldText {
@@ -162,7 +204,8 @@ TMemo::TMemo(TWinControl* parent, std::string name) : TControl(parent, std::move
   // Changes of the text only, announced as EN_CHANGE to the window like a text box does.
   Send(editor, SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
   ApplyLook(editor);
-  SetWindowSubclass(editor, EditorKeys, 0, 0);
+  SetWindowSubclass(editor, AsTextBox, 0, 0);
+  KeepVerticalBar(editor);
   auto impl = std::make_unique<MemoImpl>(editor);
   text_ = impl.get();
   AttachImpl(std::move(impl));
