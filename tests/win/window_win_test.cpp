@@ -124,9 +124,9 @@ void Press(HWND form, WPARAM key, bool control = false) {
   keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
   SetKeyboardState(keys);
   for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
-    MSG delivered{GetFocus(), message,
-                  key,        static_cast<LPARAM>(message == WM_KEYUP ? 0xC0000001u : 1u),
-                  0,          {}};
+    // Repeat count 1; a key going up was down before and is being released.
+    const LPARAM flags = message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001u) : 1;
+    MSG delivered{GetFocus(), message, key, flags, 0, {}};
     if (!IsDialogMessageA(form, &delivered)) {
       TranslateMessage(&delivered);
       DispatchMessageA(&delivered);
