@@ -8,6 +8,9 @@
 # keys typed into the generated script at its end, middle and start.
 #
 #   scripts/bench.sh [lines] [runs]     (defaults 1000000 and 5)
+#
+# Then, where wine is there, the Windows window under wine at the same size
+# (bench/window_win_bench.sh; VINDREL_BENCH_WINE=0 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,15 +34,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
 
 echo "== Make the list and the template" >&2
-# Ten fields as a spreadsheet would export paths, names and flags; lines end in CR LF.
-mawk -v n="$lines" 'BEGIN {
-  for (r = 0; r < n; r++)
-    printf "item%07d;C:\\data\\set%02d\\folder%03d;file_%07d.dat;D:\\in\\%02d;name of item %07d;" \
-           "E:\\out\\archive;copy_%07d;%s;tmp%07d.tmp;note %d for row %07d\r\n",
-           r, r % 97, r % 1000, r, r % 13, r, r, (r % 5 == 0 ? "" : "flag" r % 5), r, r % 7, r
-}' > "$work/lista.skv"
-printf '%s\r\n' 'echo [00] [+1] [ 2]' 'copy "[03]\[04].txt" "[05]\[06].bak"' \
-  'if exist [08] del [08] [09]! [$7]' > "$work/mall.skt"
+bash bench/make_inputs.sh "$lines" "$work/lista.skv" "$work/mall.skt"
 # The same expansion in awk: $1 is column 00.
 cat > "$work/expand.awk" <<'AWK'
 {
@@ -155,3 +150,11 @@ key_row "window: key at the script's end, ms per key" keys_end \
   "<= 50 ms: $(awk -v v="$end_ms" 'BEGIN { print (v + 0 <= 50 ? "met" : "MISSED") }')"
 key_row "window: key in the script's middle, ms per key" keys_middle "for comparison"
 key_row "window: key at the script's start, ms per key" keys_start "for comparison"
+
+# The Windows window under wine at the same size, where wine and the X tools are there
+# (VINDREL_BENCH_WINE=0 leaves it out).
+if [ "${VINDREL_BENCH_WINE:-1}" = 1 ] && { command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; } &&
+   command -v xdotool >/dev/null && command -v openbox >/dev/null; then
+  echo
+  bash bench/window_win_bench.sh "$lines"
+fi
