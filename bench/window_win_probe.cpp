@@ -188,8 +188,9 @@ int main() {
         long long now = 0;
         if (verb == "rows") now = Ask(grid, LVM_GETITEMCOUNT);
         if (verb == "length") now = Ask(editor, WM_GETTEXTLENGTH);
-        if (verb == "selected")
-          now = Ask(grid, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED);
+        // Row K's own state: a search for the selected row would cost the window a pass over
+        // the rows before it.
+        if (verb == "selected") now = Ask(grid, LVM_GETITEMSTATE, want, LVIS_SELECTED) ? want : -1;
         if (verb == "length" ? now >= want : now == want) break;
         Sleep(1);
       }
