@@ -109,6 +109,7 @@ TEST(MemoTyping, StoresTheAnsiCodePagesBytes) {
       CP_ACP, 0, typed.data(), int(typed.size()), expected.data(), 16, nullptr, nullptr)));
   EXPECT_EQ(window.Memo().Text(), expected);
   // And the system reads them back as the same characters.
+  EXPECT_EQ(GetWindowTextLengthW(editor), int(typed.size()));
   wchar_t back[16] = {};
   GetWindowTextW(editor, back, 16);
   EXPECT_EQ(std::wstring(back), typed);

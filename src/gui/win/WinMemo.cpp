@@ -108,6 +108,7 @@ void KeepVerticalBar(HWND editor) {
 //   types a tab. Every other key stays the editor's.
 // - WM_SETTEXT (SetWindowText) arrives as UTF-16 in a Unicode window: it becomes the ANSI code
 //   page's bytes, as typed text does. Scintilla would take the UTF-16 units for bytes.
+// - WM_GETTEXTLENGTH answers at once where the code page allows.
 // - The colours follow the system's.
 LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                            DWORD_PTR) {
@@ -134,6 +135,11 @@ LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lpar
       KeepVerticalBar(editor);
       return TRUE;
     }
+    case WM_GETTEXTLENGTH:
+      // In a single-byte code page every byte is one UTF-16 unit: the length is at hand, where
+      // Scintilla would count the characters of the whole text.
+      if (Send(editor, SCI_GETCODEPAGE) == 0) return Send(editor, SCI_GETLENGTH);
+      break;
     case WM_SYSCOLORCHANGE:
       ApplyLook(editor);
       break;
