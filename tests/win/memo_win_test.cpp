@@ -115,5 +115,17 @@ TEST(MemoTyping, StoresTheAnsiCodePagesBytes) {
   EXPECT_EQ(std::wstring(back), typed);
 }
 
+// Control characters typed are not stored (NUL above all: the text never holds one); Enter
+// breaks a line by its key, not by its character.
+TEST(MemoTyping, StoresNoControlCharacter) {
+  MemoInAWindow window("ab", false);
+  const HWND editor = Handle(window.Memo());
+  SendMessageA(editor, SCI_DOCUMENTEND, 0, 0);
+  for (const WPARAM c : {0x00, 0x01, 0x0D, 0x0A, 0x1A, 0x1B, 0x7F})
+    SendMessageW(editor, WM_CHAR, c, 1);
+  PumpMessages();
+  EXPECT_EQ(window.Memo().Text(), "ab");
+}
+
 }  // namespace
 }  // namespace vindrel::test

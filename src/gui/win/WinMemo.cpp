@@ -104,8 +104,11 @@ void KeepVerticalBar(HWND editor) {
 }
 
 // What the editor does as a text box of the system beyond Scintilla's own handling:
-// - Tab leaves it for the next control of the window, as in any text box of a dialog; Ctrl+Tab
-//   types a tab. Every other key stays the editor's.
+// - Tab leaves it for the next control of the window, as in any text box of a dialog (with Ctrl
+//   held the key stays the editor's). Every other key stays the editor's.
+// - A control character typed is not stored (Scintilla would store one where no command takes
+//   its key, a NUL for Ctrl+@), as a text box of the system stores none: the text never holds a
+//   NUL. Enter, Tab and the editing keys work by their key, not by their character.
 // - WM_SETTEXT (SetWindowText) arrives as UTF-16 in a Unicode window: it becomes the ANSI code
 //   page's bytes, as typed text does. Scintilla would take the UTF-16 units for bytes.
 // - WM_GETTEXTLENGTH answers at once where the code page allows.
@@ -122,6 +125,9 @@ LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lpar
       }
       return code;
     }
+    case WM_CHAR:
+      if ((wparam < 0x20 && wparam != '\t') || wparam == 0x7F) return 0;
+      break;
     case WM_SETTEXT: {
       const auto* wide = reinterpret_cast<const wchar_t*>(lparam);
       std::string bytes;
