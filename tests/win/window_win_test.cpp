@@ -158,6 +158,21 @@ TEST_F(WindowTest, KeysInAnEditorWorkAsInATextBox) {
   EXPECT_EQ(WindowText(editor), "d");
 }
 
+// Copied and pasted through the clipboard, the bytes stay the ANSI code page's.
+TEST_F(WindowTest, TheClipboardCarriesAnEditorsText) {
+  const HWND form = Handle(form_);
+  const std::string text = "kopia \xE5\xE4\xF6\r\nslut";
+  SetWindowTextA(Handle(form_.SkriptMall), text.c_str());
+  SetForegroundWindow(form);
+  SetFocus(Handle(form_.SkriptMall));
+  Press(form, 'A', true);
+  Press(form, 'C', true);
+  SetFocus(Handle(form_.Skript));
+  Press(form, 'V', true);
+  EXPECT_EQ(form_.Skript.Text(), text);
+  EXPECT_EQ(form_.SkriptMall.Text(), text);
+}
+
 // The whole road: list, template, generate, save both, each by its button, every byte checked.
 TEST_F(WindowTest, EveryHandlerEndToEnd) {
   // Windows-1252 bytes, shown and written as they are.
