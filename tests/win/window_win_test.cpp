@@ -102,6 +102,10 @@ TEST_F(WindowTest, ControlsAreTheNativeOnesInTheirPlaces) {
     EXPECT_TRUE(style & WS_TABSTOP);
     EXPECT_EQ(SendMessageA(editor, SCI_GETWRAPMODE, 0, 0), SC_WRAP_NONE);
     EXPECT_EQ(SendMessageA(editor, SCI_GETEOLMODE, 0, 0), SC_EOL_CRLF);
+    // No style byte beside each byte of text; beyond 2 GB where the address space reaches.
+    EXPECT_EQ(
+        SendMessageA(editor, SCI_GETDOCUMENTOPTIONS, 0, 0),
+        SC_DOCUMENTOPTION_STYLES_NONE | (sizeof(void*) == 8 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0));
   }
   EXPECT_TRUE(GetWindowLongPtrA(Handle(form_.Lista), GWL_STYLE) & LVS_OWNERDATA);
 }

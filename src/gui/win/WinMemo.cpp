@@ -173,6 +173,7 @@ class MemoImpl : public TControlImpl, public THeldText {
   std::string ReadWidgetBytes() const override {
     // The text in place, in one piece (the buffer's gap moved behind it), copied once.
     const auto length = static_cast<std::size_t>(Send(Handle(), SCI_GETLENGTH));
+    if (length == 0) return {};
     const auto* text = reinterpret_cast<const char*>(Send(Handle(), SCI_GETCHARACTERPOINTER));
     return std::string(text, length);
   }
@@ -198,9 +199,12 @@ TMemo::TMemo(TWinControl* parent, std::string name) : TControl(parent, std::move
   const HWND editor =
       CreateChildWindow(parent, EditorClass(), "", WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
   // A document without style bytes: with no colouring they would all be 0, and they would take
-  // one byte beside every byte of the text. Document options are fixed when a document is
-  // created; the editor holds the new one once it is in place.
-  const LRESULT document = Send(editor, SCI_CREATEDOCUMENT, 0, SC_DOCUMENTOPTION_STYLES_NONE);
+  // one byte beside every byte of the text. Where the address space allows a text beyond 2 GB,
+  // positions of 64 bits (Scintilla's 32-bit line starts would wrap round there). Document
+  // options are fixed when a document is created; the editor holds the new one once in place.
+  constexpr LPARAM kDocumentOptions =
+      SC_DOCUMENTOPTION_STYLES_NONE | (sizeof(void*) == 8 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0);
+  const LRESULT document = Send(editor, SCI_CREATEDOCUMENT, 0, kDocumentOptions);
   Send(editor, SCI_SETDOCPOINTER, 0, document);
   Send(editor, SCI_RELEASEDOCUMENT, 0, document);
   for (int margin = 0; margin < int(Send(editor, SCI_GETMARGINS)); ++margin) {
