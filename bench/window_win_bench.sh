@@ -6,7 +6,8 @@
 # Linux vindrel-batch's; then moves the grid's selection with Down and types keys at the end of
 # the script. Prints one table: seconds to open the list, to generate and to save (each until the
 # window answers again and has painted), the peak memory of the wine process running vindrel.exe
-# (VmHWM, after open, generate and save), and milliseconds per key at the script's end and per
+# (VmHWM, after open, generate and save; also after open alone, and what stays resident after
+# generate), and milliseconds per key at the script's end and per
 # grid move (median, with the slowest in brackets); beside them, the Linux window's generate time
 # for the same list in the same run (build-release/bench/window_bench, offscreen).
 #
@@ -118,8 +119,9 @@ through_dialog() {  # through_dialog BUTTON TITLE PATH
   send key Return
   ask gone "$2" >/dev/null
 }
-# Peak resident memory in KiB of the process running our copy of vindrel.exe.
+# Peak and present resident memory in KiB of the process running our copy of vindrel.exe.
 peak_kib() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+resident_kib() { awk '/^VmRSS/ { print $2 }' "/proc/$1/status"; }
 find_window_process() {
   local p
   for p in /proc/[0-9]*; do
@@ -158,6 +160,7 @@ for lines in "${sizes[@]}"; do
   through_dialog "Öppna listfil" "Öppna listfil" "$dir/lista.skv"
   ask rows "$lines" >/dev/null
   open_ms=$(ask idle)
+  open_kib=$(peak_kib "$pid")
   through_dialog "Öppna skriptmall" "Öppna skriptmall" "$dir/mall.skt"
   ask idle >/dev/null
 
@@ -168,6 +171,7 @@ for lines in "${sizes[@]}"; do
   ask length Skript $((script_bytes - 2)) >/dev/null
   generate_ms=$(ask idle)
   generate_kib=$(peak_kib "$pid")
+  generated_kib=$(resident_kib "$pid")
 
   through_dialog "Spara skript" "Spara skript" "$dir/window.bat"
   saved() { [ -f "$dir/window.bat" ] && [ "$(stat -c %s "$dir/window.bat")" -ge "$script_bytes" ]; }
@@ -216,7 +220,7 @@ for lines in "${sizes[@]}"; do
   mb() { awk -v k="$1" 'BEGIN { printf "%.0f MB", k / 1024 }'; }
   ms() { awk -v m="$(median <"$1")" -v x="$(maximum <"$1")" 'BEGIN { printf "%.1f (%.1f)", m, x }'; }
   table+=("| $label | $(seconds "$open_ms") | $(seconds "$generate_ms") | $(seconds "$save_ms") | $(mb "$peak") |")
-  details+=("| $label | $(ms "$work/keys") | $(ms "$work/moves") | $(ms "$work/template_keys") | $(awk -v m="$script_ctrl_end_ms" 'BEGIN { printf "%.0f ms", m }') | $(mb "$generate_kib") | $linux_generate | $same |")
+  details+=("| $label | $(ms "$work/keys") | $(ms "$work/moves") | $(ms "$work/template_keys") | $(awk -v m="$script_ctrl_end_ms" 'BEGIN { printf "%.0f ms", m }') | $(mb "$open_kib") | $(mb "$generate_kib") | $(mb "$generated_kib") | $linux_generate | $same |")
   echo "${table[-1]}" >&2
   echo "${details[-1]}" >&2
   rm -f "$dir"/*.skv "$dir"/*.bat
@@ -231,6 +235,6 @@ echo "| list lines | open list | generate | save | peak memory |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${table[@]}"
 echo
-echo "| list lines | ms/keystroke at the script's end | ms/grid move | ms/keystroke in the template | Ctrl+End in the script | peak memory after generate | generate, Linux window | saved script vs vindrel-batch |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| list lines | ms/keystroke at the script's end | ms/grid move | ms/keystroke in the template | Ctrl+End in the script | peak memory after open | peak memory after generate | resident after generate | generate, Linux window | saved script vs vindrel-batch |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${details[@]}"
