@@ -168,7 +168,9 @@ for lines in "${sizes[@]}"; do
   xdotool mousemove "$x" "$y"
   ask mark >/dev/null
   send click 1
-  ask length Skript $((script_bytes - 2)) >/dev/null
+  # Done when the editor holds the script (an editor that keeps CR alone for CR LF counts one
+  # character less a line) and the window answers again.
+  ask length Skript $((script_bytes - 3 * lines - 2)) >/dev/null
   generate_ms=$(ask idle)
   generate_kib=$(peak_kib "$pid")
   generated_kib=$(resident_kib "$pid")
