@@ -121,10 +121,11 @@ TEST(MemoTyping, StoresNoControlCharacter) {
   MemoInAWindow window("ab", false);
   const HWND editor = Handle(window.Memo());
   SendMessageA(editor, SCI_DOCUMENTEND, 0, 0);
-  for (const WPARAM c : {0x00, 0x01, 0x0D, 0x0A, 0x1A, 0x1B, 0x7F})
+  for (const WPARAM c : {0x01, 0x0D, 0x0A, 0x1A, 0x1B, 0x7F, 0x00})
     SendMessageW(editor, WM_CHAR, c, 1);
   PumpMessages();
   EXPECT_EQ(window.Memo().Text(), "ab");
+  EXPECT_EQ(SendMessageA(editor, SCI_GETLENGTH, 0, 0), 2);  // no NUL in the control either
 }
 
 }  // namespace
