@@ -102,6 +102,14 @@ TEST_F(WindowTest, ControlsAreTheNativeOnesInTheirPlaces) {
     EXPECT_TRUE(style & WS_TABSTOP);
     EXPECT_EQ(SendMessageA(editor, SCI_GETWRAPMODE, 0, 0), SC_WRAP_NONE);
     EXPECT_EQ(SendMessageA(editor, SCI_GETEOLMODE, 0, 0), SC_EOL_CRLF);
+    // The window's font, 11 pixels high at this screen (Scintilla takes points).
+    char font[64] = {};
+    SendMessageA(editor, SCI_STYLEGETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(font));
+    EXPECT_STREQ(font, "MS Sans Serif");
+    const HDC screen = GetDC(editor);
+    EXPECT_EQ(SendMessageA(editor, SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT, 0),
+              MulDiv(11, 7200, GetDeviceCaps(screen, LOGPIXELSY)));
+    ReleaseDC(editor, screen);
     // No style byte beside each byte of text; beyond 2 GB where the address space reaches.
     EXPECT_EQ(
         SendMessageA(editor, SCI_GETDOCUMENTOPTIONS, 0, 0),
