@@ -2,9 +2,9 @@
 # bin/, their manual pages in share/man/man1, the menu entry in share/applications, the icon in
 # the hicolor theme, the AppStream metainfo in share/metainfo and the copyright file and
 # changelog in share/doc/vindrel; cpack builds a .deb whose dependencies dpkg-shlibdeps reads
-# from the installed programs. On Windows the two programs are installed side by side and cpack
-# builds a zip file of them (scripts/package.sh also builds the .msi from
-# packaging/windows/vindrel.wxs).
+# from the installed programs. On Windows the two programs are installed side by side with the
+# licence of the editor control the window holds, and cpack builds a zip file of them
+# (scripts/package.sh also builds the .msi from packaging/windows/vindrel.wxs).
 include(GNUInstallDirs)
 
 set(_vindrel_packaging ${PROJECT_SOURCE_DIR}/packaging)
@@ -48,6 +48,12 @@ endif()
 
 if(TARGET vindrel)
   install(TARGETS vindrel RUNTIME DESTINATION ${_vindrel_bindir})
+  if(WIN32)
+    # The Windows window holds Scintilla's editor control: its copyright and permission notice
+    # goes with every copy.
+    install(FILES ${PROJECT_SOURCE_DIR}/third_party/scintilla/License.txt
+            DESTINATION ${_vindrel_bindir} RENAME Scintilla-License.txt)
+  endif()
 
   if(UNIX AND NOT APPLE)
     install(FILES ${_vindrel_packaging}/linux/vindrel.desktop

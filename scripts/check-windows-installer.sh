@@ -54,9 +54,9 @@ check "msiexec /i exits 0" test $? -eq 0
 tail -n 5 "$work/install.log"
 check "install log ends with success" grep -q 'Action ended .*: INSTALL\. Return value 1\.' "$work/install.log"
 dir="$WINEPREFIX/drive_c/Program Files/Vindrel"
-check "Program Files\\Vindrel holds vindrel.exe and vindrel-batch.exe" \
-  test -f "$dir/vindrel.exe" -a -f "$dir/vindrel-batch.exe"
-check "Program Files\\Vindrel holds nothing else" test "$(ls "$dir" | wc -l)" -eq 2
+check "Program Files\\Vindrel holds vindrel.exe, vindrel-batch.exe and Scintilla-License.txt" \
+  test -f "$dir/vindrel.exe" -a -f "$dir/vindrel-batch.exe" -a -f "$dir/Scintilla-License.txt"
+check "Program Files\\Vindrel holds nothing else" test "$(ls "$dir" | wc -l)" -eq 3
 start_menu_entries() { find "$WINEPREFIX/drive_c" -path '*/Start Menu/*' -iname 'Vindrel*.lnk'; }
 link=$(start_menu_entries | head -1)
 check "Start-menu entry Vindrel.lnk" test "$(basename "$link")" = Vindrel.lnk

@@ -48,9 +48,9 @@ check "man vindrel-batch: OPTIONS, EXIT STATUS, EXAMPLE" grep -qzE 'OPTIONS.*EXI
 
 echo "== The Windows zip file"
 zip_name=vindrel-$version-windows-x86_64
-check "the zip file holds vindrel.exe and vindrel-batch.exe in $zip_name/" test \
-  "$(cmake -E tar tf "$out/$zip_name.zip" | sort | tr '\n' ' ')" = \
-  "$zip_name/vindrel-batch.exe $zip_name/vindrel.exe "
+check "the zip file holds vindrel.exe, vindrel-batch.exe and Scintilla-License.txt in $zip_name/" \
+  test "$(cmake -E tar tf "$out/$zip_name.zip" | sort | tr '\n' ' ')" = \
+  "$zip_name/Scintilla-License.txt $zip_name/vindrel-batch.exe $zip_name/vindrel.exe "
 
 echo "== The Windows installer under wine64 (at ${SECONDS} s)"
 bash scripts/check-windows-installer.sh "$out/vindrel-$version-windows-x86_64.msi" \

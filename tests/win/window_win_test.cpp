@@ -5,6 +5,7 @@
 // failure.
 #include <windows.h>
 
+#include <Scintilla.h>
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -75,11 +76,11 @@ TEST_F(WindowTest, ControlsAreTheNativeOnesInTheirPlaces) {
       {&form_.GroupBox2, "Button", "Skriptmall", {280, 8, 585, 121}},
       {&form_.Button3, "Button", "\xD6ppna skriptmall", {8, 16, 97, 37}},
       {&form_.Button5, "Button", "Spara skriptmall", {208, 16, 297, 37}},
-      {&form_.SkriptMall, "Edit", "", {8, 40, 297, 105}},
+      {&form_.SkriptMall, "Scintilla", "", {8, 40, 297, 105}},
       {&form_.GroupBox3, "Button", "Skript", {280, 128, 585, 361}},
       {&form_.Button4, "Button", "Generera skript", {8, 16, 97, 37}},
       {&form_.Button6, "Button", "Spara skript", {208, 16, 297, 37}},
-      {&form_.Skript, "Edit", "", {8, 40, 297, 225}},
+      {&form_.Skript, "Scintilla", "", {8, 40, 297, 225}},
   };
   for (const Expected& e : controls) {
     SCOPED_TRACE(e.control->Name());
@@ -95,11 +96,25 @@ TEST_F(WindowTest, ControlsAreTheNativeOnesInTheirPlaces) {
     EXPECT_EQ(place.bottom, e.place.bottom);
   }
   for (TMemo* memo : {&form_.SkriptMall, &form_.Skript}) {
-    const LONG_PTR style = GetWindowLongPtrA(Handle(*memo), GWL_STYLE);
-    EXPECT_TRUE(style & ES_MULTILINE);
-    EXPECT_TRUE(style & WS_VSCROLL);
-    EXPECT_TRUE(style & ES_AUTOHSCROLL);  // no wrapping
+    const HWND editor = Handle(*memo);
+    const LONG_PTR style = GetWindowLongPtrA(editor, GWL_STYLE);
+    EXPECT_TRUE(style & WS_VSCROLL);  // also while the text fits
     EXPECT_FALSE(style & WS_HSCROLL);
+    EXPECT_TRUE(style & WS_TABSTOP);
+    EXPECT_EQ(SendMessageA(editor, SCI_GETWRAPMODE, 0, 0), SC_WRAP_NONE);
+    EXPECT_EQ(SendMessageA(editor, SCI_GETEOLMODE, 0, 0), SC_EOL_CRLF);
+    // The window's font, 11 pixels high at this screen (Scintilla takes points).
+    char font[64] = {};
+    SendMessageA(editor, SCI_STYLEGETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(font));
+    EXPECT_STREQ(font, "MS Sans Serif");
+    const HDC screen = GetDC(editor);
+    EXPECT_EQ(SendMessageA(editor, SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT, 0),
+              MulDiv(11, 7200, GetDeviceCaps(screen, LOGPIXELSY)));
+    ReleaseDC(editor, screen);
+    // No style byte beside each byte of text; beyond 2 GB where the address space reaches.
+    EXPECT_EQ(
+        SendMessageA(editor, SCI_GETDOCUMENTOPTIONS, 0, 0),
+        SC_DOCUMENTOPTION_STYLES_NONE | (sizeof(void*) == 8 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0));
   }
   EXPECT_TRUE(GetWindowLongPtrA(Handle(form_.Lista), GWL_STYLE) & LVS_OWNERDATA);
 }
@@ -113,6 +128,62 @@ TEST_F(WindowTest, TabMovesThroughTheControlsInTheirOrder) {
     at = GetNextDlgTabItem(Handle(form_), at, FALSE);
     EXPECT_EQ(at, Handle(*expected[i % expected.size()])) << "after " << expected[i - 1]->Name();
   }
+}
+
+// A key as the window's message loop delivers it: the dialog keys first, then the control.
+void Press(HWND form, WPARAM key, bool control = false) {
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = control ? 0x80 : 0;
+  SetKeyboardState(keys);
+  for (const UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+    // Repeat count 1; a key going up was down before and is being released.
+    const LPARAM flags = message == WM_KEYUP ? static_cast<LPARAM>(0xC0000001u) : 1;
+    MSG delivered{GetFocus(), message, key, flags, 0, {}};
+    if (!IsDialogMessageA(form, &delivered)) {
+      TranslateMessage(&delivered);
+      DispatchMessageA(&delivered);
+    }
+    test::PumpMessages();
+  }
+  keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+  SetKeyboardState(keys);
+}
+
+// In an editor Enter breaks the line with CR LF, Ctrl+A selects everything and Tab moves on to
+// the next control, as in a text box of the system.
+TEST_F(WindowTest, KeysInAnEditorWorkAsInATextBox) {
+  const HWND form = Handle(form_);
+  const HWND editor = Handle(form_.SkriptMall);
+  SetWindowTextA(editor, "ab");
+  SetForegroundWindow(form);
+  SetFocus(editor);
+  Press(form, VK_END, true);
+  Press(form, VK_RETURN);
+  Press(form, 'C');
+  EXPECT_EQ(WindowText(editor), "ab\r\nc");
+  EXPECT_EQ(form_.SkriptMall.LineCount(), 2);
+  Press(form, 'A', true);
+  Press(form, 'D');
+  EXPECT_EQ(WindowText(editor), "d");
+  Press(form, VK_TAB);
+  EXPECT_EQ(GetFocus(), Handle(form_.Button4));
+  EXPECT_EQ(WindowText(editor), "d");
+}
+
+// Copied and pasted through the clipboard, the bytes stay the ANSI code page's.
+TEST_F(WindowTest, TheClipboardCarriesAnEditorsText) {
+  const HWND form = Handle(form_);
+  const std::string text = "kopia \xE5\xE4\xF6\r\nslut";
+  SetWindowTextA(Handle(form_.SkriptMall), text.c_str());
+  SetForegroundWindow(form);
+  SetFocus(Handle(form_.SkriptMall));
+  Press(form, 'A', true);
+  Press(form, 'C', true);
+  SetFocus(Handle(form_.Skript));
+  Press(form, 'V', true);
+  EXPECT_EQ(form_.Skript.Text(), text);
+  EXPECT_EQ(form_.SkriptMall.Text(), text);
 }
 
 // The whole road: list, template, generate, save both, each by its button, every byte checked.

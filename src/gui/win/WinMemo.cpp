@@ -1,7 +1,19 @@
-// The Win32 side of TMemo: a multi-line EDIT control holding the bytes as they are, in the
-// system's ANSI code page. While an operation runs, the lines live in a copy of the text, read
-// from the control once; the control gets the result in one piece (SetWindowTextA) at
+// The Win32 side of TMemo: Scintilla's own Win32 editor control (built into the program), set up
+// as a plain text box that holds the bytes as they are and shows them in the system's ANSI code
+// page. Scintilla keeps its text in one gap buffer with a compact table of line starts, so a
+// keystroke at the end of a script of millions of lines costs what it costs in a short one; the
+// system's EDIT control measures every line again. While an operation runs, the lines live in a
+// copy of the text, read from the control once; the control gets the result in one piece at
 // Synchronize, which follows every delivered click.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+
+#include <Scintilla.h>
+
 #include "gui/vcl/HeldText.h"
 #include "gui/vcl/Memo.h"
 #include "gui/win/ControlImpl.h"
@@ -9,6 +21,144 @@
 namespace vindrel {
 
 namespace {
+
+// Room the text buffer keeps beyond a text handed over in one piece, so that the first keys
+// typed do not copy the whole text into a larger buffer.
+constexpr std::size_t kTypingRoom = std::size_t{1} << 20;
+
+LRESULT Send(HWND editor, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
+  return SendMessageA(editor, message, wparam, lparam);
+}
+
+// Scintilla's window class, registered once for the whole program.
+const char* EditorClass() {
+  static const bool registered = Scintilla_RegisterClasses(Instance()) != 0;
+  (void)registered;
+  return "Scintilla";
+}
+
+// How the editor turns the ANSI code page's bytes into characters: a double-byte code page is
+// the document's own; a single-byte one is named by the font's character set. A code page
+// neither knows (such as UTF-8 as the system's code page) is taken as UTF-8.
+struct CodePageSetting {
+  int document_code_page;
+  int character_set;
+};
+
+CodePageSetting SettingFor(UINT code_page) {
+  switch (code_page) {
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 1361:
+      return {int(code_page), SC_CHARSET_DEFAULT};
+    case 874:
+      return {0, SC_CHARSET_THAI};
+    case 1250:
+      return {0, SC_CHARSET_EASTEUROPE};
+    case 1251:
+      return {0, SC_CHARSET_RUSSIAN};
+    case 1252:
+      return {0, SC_CHARSET_ANSI};
+    case 1253:
+      return {0, SC_CHARSET_GREEK};
+    case 1254:
+      return {0, SC_CHARSET_TURKISH};
+    case 1255:
+      return {0, SC_CHARSET_HEBREW};
+    case 1256:
+      return {0, SC_CHARSET_ARABIC};
+    case 1257:
+      return {0, SC_CHARSET_BALTIC};
+    case 1258:
+      return {0, SC_CHARSET_VIETNAMESE};
+    default:
+      return {SC_CP_UTF8, SC_CHARSET_DEFAULT};
+  }
+}
+
+// The look that follows the system's colours and the window's font: the default style, then
+// every style from it.
+void ApplyLook(HWND editor) {
+  const CodePageSetting setting = SettingFor(GetACP());
+  Send(editor, SCI_SETCODEPAGE, WPARAM(setting.document_code_page));
+  Send(editor, SCI_STYLESETCHARACTERSET, STYLE_DEFAULT, setting.character_set);
+  Send(editor, SCI_STYLESETFORE, STYLE_DEFAULT, LPARAM(GetSysColor(COLOR_WINDOWTEXT)));
+  Send(editor, SCI_STYLESETBACK, STYLE_DEFAULT, LPARAM(GetSysColor(COLOR_WINDOW)));
+  Send(editor, SCI_STYLECLEARALL);
+  Send(editor, SCI_SETCARETFORE, WPARAM(GetSysColor(COLOR_WINDOWTEXT)));
+  Send(editor, SCI_SETSELFORE, TRUE, LPARAM(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+  Send(editor, SCI_SETSELBACK, TRUE, LPARAM(GetSysColor(COLOR_HIGHLIGHT)));
+}
+
+// The vertical scroll bar stays, disabled while the text fits, as a text box's does; Scintilla
+// hides it then.
+void KeepVerticalBar(HWND editor) {
+  static bool showing = false;
+  if (showing || (GetWindowLongPtrA(editor, GWL_STYLE) & WS_VSCROLL)) return;
+  showing = true;
+  ShowScrollBar(editor, SB_VERT, TRUE);
+  EnableScrollBar(editor, SB_VERT, ESB_DISABLE_BOTH);
+  showing = false;
+}
+
+// What the editor does as a text box of the system beyond Scintilla's own handling:
+// - Tab leaves it for the next control of the window, as in any text box of a dialog (with Ctrl
+//   held the key stays the editor's). Every other key stays the editor's.
+// - A control character typed is not stored (Scintilla would store one where no command takes
+//   its key, a NUL for Ctrl+@), as a text box of the system stores none: the text never holds a
+//   NUL. Enter, Tab and the editing keys work by their key, not by their character.
+// - WM_SETTEXT (SetWindowText) arrives as UTF-16 in a Unicode window: it becomes the ANSI code
+//   page's bytes, as typed text does. Scintilla would take the UTF-16 units for bytes.
+// - WM_GETTEXTLENGTH answers at once where the code page allows.
+// - The colours follow the system's.
+LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
+                           DWORD_PTR) {
+  switch (message) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DefSubclassProc(editor, message, wparam, lparam);
+      const auto* key = reinterpret_cast<const MSG*>(lparam);
+      if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB &&
+          !(GetKeyState(VK_CONTROL) & 0x8000)) {
+        code &= ~LRESULT(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+      }
+      return code;
+    }
+    case WM_CHAR:
+      if ((wparam < 0x20 && wparam != '\t') || wparam == 0x7F) return 0;
+      break;
+    case WM_SETTEXT: {
+      const auto* wide = reinterpret_cast<const wchar_t*>(lparam);
+      std::string bytes;
+      if (wide != nullptr && *wide != L'\0') {
+        const int size = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
+        bytes.resize(static_cast<std::size_t>(std::max(size, 1)));
+        WideCharToMultiByte(CP_ACP, 0, wide, -1, bytes.data(), size, nullptr, nullptr);
+        bytes.resize(bytes.size() - 1);  // the NUL
+      }
+      Send(editor, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+      KeepVerticalBar(editor);
+      return TRUE;
+    }
+    case WM_GETTEXTLENGTH:
+      // In a single-byte code page every byte is one UTF-16 unit: the length is at hand, where
+      // Scintilla would count the characters of the whole text.
+      if (Send(editor, SCI_GETCODEPAGE) == 0) return Send(editor, SCI_GETLENGTH);
+      break;
+    case WM_SYSCOLORCHANGE:
+      ApplyLook(editor);
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(editor, AsTextBox, 0);
+      return DefSubclassProc(editor, message, wparam, lparam);
+    default:
+      break;
+  }
+  const LRESULT result = DefSubclassProc(editor, message, wparam, lparam);
+  if (message != WM_DESTROY) KeepVerticalBar(editor);
+  return result;
+}
 
 class MemoImpl : public TControlImpl, public THeldText {
  public:
@@ -21,13 +171,19 @@ class MemoImpl : public TControlImpl, public THeldText {
 
  private:
   std::string ReadWidgetBytes() const override {
-    const int length = GetWindowTextLengthA(Handle());
-    std::string text(static_cast<std::size_t>(length) + 1, '\0');
-    text.resize(static_cast<std::size_t>(GetWindowTextA(Handle(), text.data(), length + 1)));
-    return text;
+    // The text in place, in one piece (the buffer's gap moved behind it), copied once.
+    const auto length = static_cast<std::size_t>(Send(Handle(), SCI_GETLENGTH));
+    if (length == 0) return {};
+    const auto* text = reinterpret_cast<const char*>(Send(Handle(), SCI_GETCHARACTERPOINTER));
+    return std::string(text, length);
   }
   void WriteWidgetBytes(const std::string& bytes) override {
-    SetWindowTextA(Handle(), bytes.c_str());
+    // No undo record of a text handed over in one piece: it would be a second copy of it.
+    Send(Handle(), SCI_SETUNDOCOLLECTION, FALSE);
+    Send(Handle(), SCI_ALLOCATE, bytes.size() + kTypingRoom);
+    Send(Handle(), SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+    Send(Handle(), SCI_EMPTYUNDOBUFFER);
+    Send(Handle(), SCI_SETUNDOCOLLECTION, TRUE);
   }
 };
 
@@ -40,19 +196,50 @@ void MemoChanged(HWND editor) {
 }
 
 TMemo::TMemo(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
-  const HWND editor = CreateChildWindow(
-      parent, "EDIT", "",
-      ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_TABSTOP,
-      WS_EX_CLIENTEDGE);
-  SendMessageA(editor, EM_SETLIMITTEXT, 0, 0);  // as much as the control can hold
+  const HWND editor =
+      CreateChildWindow(parent, EditorClass(), "", WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
+  // A document without style bytes: with no colouring they would all be 0, and they would take
+  // one byte beside every byte of the text. Where the address space allows a text beyond 2 GB,
+  // positions of 64 bits (Scintilla's 32-bit line starts would wrap round there). Document
+  // options are fixed when a document is created; the editor holds the new one once in place.
+  constexpr LPARAM kDocumentOptions =
+      SC_DOCUMENTOPTION_STYLES_NONE | (sizeof(void*) == 8 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0);
+  const LRESULT document = Send(editor, SCI_CREATEDOCUMENT, 0, kDocumentOptions);
+  Send(editor, SCI_SETDOCPOINTER, 0, document);
+  Send(editor, SCI_RELEASEDOCUMENT, 0, document);
+  for (int margin = 0; margin < int(Send(editor, SCI_GETMARGINS)); ++margin) {
+    Send(editor, SCI_SETMARGINWIDTHN, WPARAM(margin), 0);
+  }
+  Send(editor, SCI_SETMARGINLEFT, 0, 2);
+  Send(editor, SCI_SETWRAPMODE, SC_WRAP_NONE);
+  Send(editor, SCI_SETHSCROLLBAR, FALSE);     // a long line scrolls sideways with the caret
+  Send(editor, SCI_SETEOLMODE, SC_EOL_CRLF);  // Enter inserts CR LF
+  Send(editor, SCI_SETVIEWEOL, FALSE);
+  Send(editor, SCI_SETCARETLINEVISIBLE, FALSE);
+  Send(editor, SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);  // as the window's font
+  // Changes of the text only, announced as EN_CHANGE to the window like a text box does.
+  Send(editor, SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
+  ApplyLook(editor);
+  SetWindowSubclass(editor, AsTextBox, 0, 0);
+  KeepVerticalBar(editor);
   auto impl = std::make_unique<MemoImpl>(editor);
   text_ = impl.get();
   AttachImpl(std::move(impl));
 }
 
 void TMemo::SetFont(const std::string& name, int height) {
+  const HWND editor = HandleOf(*this);
   SetWindowFont(name, height);
-  SendMessageA(HandleOf(*this), WM_SETFONT, reinterpret_cast<WPARAM>(WindowFont()), TRUE);
+  // Scintilla sizes its fonts in points (hundredths here): the same pixel height at this screen.
+  int hundredths = height * 100;
+  if (height < 0) {
+    const HDC screen = GetDC(editor);
+    hundredths = MulDiv(-height, 7200, GetDeviceCaps(screen, LOGPIXELSY));
+    ReleaseDC(editor, screen);
+  }
+  Send(editor, SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<LPARAM>(name.c_str()));
+  Send(editor, SCI_STYLESETSIZEFRACTIONAL, STYLE_DEFAULT, hundredths);
+  ApplyLook(editor);  // every style from the default one
 }
 
 }  // namespace vindrel
