@@ -4,7 +4,8 @@
 # Alt+letter typing nothing into a focused editor (what was typed is saved through the real
 # "Spara skriptmall" dialog and read back). With `adopted`, the window is shown before the
 # window manager starts, which then frames the window where it stands (as after a restart of the
-# window manager); the window must centre its new frame all the same.
+# window manager); the window must centre its new frame all the same, and the actions offered
+# are checked again.
 #   window_manager_test.sh VINDREL [adopted]
 # Skips (exit 77) when Xvfb, openbox, xdotool or xprop is missing.
 set -euo pipefail
@@ -94,6 +95,11 @@ for action in MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE; do
   grep -q "_NET_WM_ACTION_$action" <<<"$actions" && fail "$action offered: $actions"
 done
 echo "allowed: minimise, close; not offered: maximise, resize"
+# Typing is the same whoever started first, and is checked where the window manager did.
+if [ "$scenario" = adopted ]; then
+  echo "PASS"
+  exit 0
+fi
 
 # Alt+letter in the template editor: click into it, type, save through the dialog.
 xdotool windowactivate --sync "$wid"
