@@ -24,11 +24,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# Without address space randomisation, as the Windows tests run (see scripts/test-windows.sh).
-if [ "${VINDREL_FIXED_ADDRESSES:-0}" != 1 ]; then
-  export VINDREL_FIXED_ADDRESSES=1
-  exec setarch "$(uname -m)" -R bash "$0" "$@"
-fi
+source scripts/wine-fixed-addresses.sh
 
 sizes=("$@")
 [ ${#sizes[@]} -gt 0 ] || sizes=(10000 100000 1000000)

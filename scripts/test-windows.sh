@@ -19,13 +19,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-# Wine maps its shared user data at a fixed address when a program starts; with address space
-# randomisation something placed at random can sit there now and then, and the program ends
-# before it has begun ("failed to map the shared user data"). Everything here runs without it.
-if [ "${VINDREL_FIXED_ADDRESSES:-0}" != 1 ]; then
-  export VINDREL_FIXED_ADDRESSES=1
-  exec setarch "$(uname -m)" -R bash "$0" "$@"
-fi
+source scripts/wine-fixed-addresses.sh
 
 bash scripts/setup.sh test || { echo "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 
