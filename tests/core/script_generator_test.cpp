@@ -333,5 +333,66 @@ TEST(GenerateScript, ScriptLinesFollowTheEditorsLineRules) {
   EXPECT_EQ(AllLines(script), (Lines{"a", "b", ""}));
 }
 
+// A script that notes the room asked for before the long run of appends: the text's size then,
+// the bytes asked for, and where the text lay once it had them.
+class ScriptNotingRoom : public TTextLines {
+ public:
+  void ExpectAppends(std::size_t bytes) override {
+    TTextLines::ExpectAppends(bytes);
+    ++hints;
+    size_at_hint = Text().size();
+    hinted = bytes;
+    data_at_hint = Text().data();
+  }
+  int hints = 0;
+  std::size_t size_at_hint = 0;
+  std::size_t hinted = 0;
+  const char* data_at_hint = nullptr;
+};
+
+TEST(GenerateScript, MakesRoomOnceForExactlyWhatTheRestOfTheRowsAppend) {
+  // Rows of every kind: a first row never written, short and long cells, a cell with a line
+  // break, a column beyond the shown ones.
+  TListTable table;
+  table.SetColCount(3);
+  table.SetRowCount(6);
+  const Lines short_row{"a", "bb", "c"};
+  const Lines long_row{std::string(5000, 'x'), "", "y\nz"};
+  for (int c = 0; c < 3; ++c) {
+    table.SetCell(c, 2, short_row[c]);
+    table.SetCell(c, 3, long_row[c]);
+  }
+  table.SetCell(1, 4, "only column 1");
+  table.SetCell(70, 5, "far");
+  struct Case {
+    Lines template_lines;
+    bool fails;
+  };
+  const Case cases[] = {
+      {{"echo [00] [01]", "[02][70]", "", "plain"}, false},
+      {{"[00]"}, false},
+      {{}, false},
+      // A negative column fails in the first row that was written (row 2), after the room was
+      // made: the room counted is exactly what was appended before the failure.
+      {{"[01]", "x[-1]"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.template_lines));
+    const TTextLines script_template = TemplateOf(c.template_lines);
+    ScriptNotingRoom script;
+    TGaugeModel gauge;
+    if (c.fails) {
+      EXPECT_THROW(GenerateScript(script_template, script, table, gauge), EListError);
+    } else {
+      GenerateScript(script_template, script, table, gauge);
+    }
+    EXPECT_EQ(script.hints, 1);
+    EXPECT_EQ(script.size_at_hint + script.hinted, script.Text().size());
+    if (script.hinted > 0) {
+      EXPECT_EQ(script.Text().data(), script.data_at_hint) << "the text moved after the room";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vindrel

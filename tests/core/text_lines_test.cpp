@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,45 @@ TEST(TTextLines, AGrowingTextKeepsEveryByte) {
   EXPECT_EQ(lines.LineAt(count / 2),
             std::to_string(count / 2) +
                 std::string((count / 2) % 300, static_cast<char>('a' + (count / 2) % 26)));
+}
+
+// The breaks the line index finds: one per line, less the last line where no break ends it.
+std::size_t IndexedBreaks(const std::string& text) {
+  const TTextLines lines(text);
+  const bool open_end = !text.empty() && text.back() != '\r' && text.back() != '\n';
+  return static_cast<std::size_t>(lines.LineCount()) - (open_end ? 1 : 0);
+}
+
+TEST(TTextLines, CountBreaksAgreesWithTheLineIndex) {
+  // Every text of up to 10 bytes from "a", CR and LF (pairs inside eight-byte words and across
+  // their ends), then long random ones with other bytes between.
+  std::string text;
+  for (std::size_t length = 0; length <= 10; ++length) {
+    std::size_t texts = 1;
+    for (std::size_t i = 0; i < length; ++i) texts *= 3;
+    for (std::size_t k = 0; k < texts; ++k) {
+      text.clear();
+      for (std::size_t i = 0, rest = k; i < length; ++i, rest /= 3) text += "a\r\n"[rest % 3];
+      ASSERT_EQ(TTextLines::CountBreaks(text), IndexedBreaks(text))
+          << ::testing::PrintToString(text);
+    }
+  }
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 20; ++round) {
+    text.clear();
+    const std::size_t length = random() % 5000;
+    for (std::size_t i = 0; i < length; ++i) text += "ab\r\n\r\x8D\x0A\xFF"[random() % 8];
+    ASSERT_EQ(TTextLines::CountBreaks(text), IndexedBreaks(text)) << round;
+  }
+}
+
+TEST(TTextLines, RoomThatCannotBeHadIsOnlyAHint) {
+  // More than any string can hold: the text stays as it is and grows on.
+  TTextLines lines;
+  lines.AppendLine("a");
+  lines.ExpectAppends(std::numeric_limits<std::size_t>::max());
+  lines.AppendLine("b");
+  EXPECT_EQ(lines.Text(), "a\r\nb\r\n");
 }
 
 }  // namespace

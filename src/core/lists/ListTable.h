@@ -28,6 +28,8 @@ class TListTable {
     if (col < 0) ThrowBadIndex(col);
     return rows_.Get(col, *cells, row);
   }
+  // Whether row has had a write (a negative row never has).
+  bool IsRowOpened(int row) const { return row >= 0 && rows_.Find(row) != nullptr; }
   // What GetCell(col, row) gives for a row >= 0 whose only write was SetRowCells(row, cells)
   // (opened true) or that was never written (opened false), read in place: for a caller that
   // holds one list row at a time and need not store it.

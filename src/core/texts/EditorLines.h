@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ class IEditorLines {
   // CR LF + s; the piece is cut before its first NUL.
   virtual void AppendLine(std::string_view s) = 0;
   virtual void ClearLines() = 0;
+  // A hint before a long run of appends: about bytes more are coming, so the text may make room
+  // for them at once instead of growing step by step. Changes nothing that can be read.
+  virtual void ExpectAppends(std::size_t bytes) { (void)bytes; }
 };
 
 }  // namespace vindrel

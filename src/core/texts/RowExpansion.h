@@ -29,6 +29,12 @@ class TRowExpansion {
       : script_template_(script_template), script_(script) {}
 
   void AppendRow(const TListTable& table, int row);
+  // The bytes AppendRow appends for the rows first .. last of table to a script that is empty or
+  // ends in a break, with the template's lines as the last AppendRow read them (none before the
+  // first); counted up to the first line whose expansion fails. Reads no template line and
+  // copies no cell: for making room once before a long run of AppendRow. (A cell with a NUL
+  // counts whole, though the script keeps only what comes before the NUL.)
+  std::size_t BytesFor(const TListTable& table, int first, int last) const;
   // cells: the fields of the row's list line; opened false for a row no line wrote.
   void AppendFixedRow(std::span<const std::string_view> cells, bool opened);
 
@@ -36,6 +42,7 @@ class TRowExpansion {
   const IEditorLines& script_template_;
   IEditorLines& script_;
   std::vector<TTemplateLine> lines_;  // one per template line index
+  std::size_t count_ = 0;             // the template's LineCount at the last AppendRow
   bool fixed_ = false;                // lines_ holds every line of a template that stays
   std::string script_line_;
 };

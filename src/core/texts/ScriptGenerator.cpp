@@ -18,6 +18,8 @@ void GenerateScript(const IEditorLines& script_template, IEditorLines& script,
   TRowExpansion expansion(script_template, script);
   for (int row = 1; row <= rows; ++row) {
     expansion.AppendRow(table, row);
+    // The first row has shown what the template makes: room for the rest at once.
+    if (row == 1) script.ExpectAppends(expansion.BytesFor(table, 2, rows));
     gauge.SetProgress(row);
   }
 }

@@ -46,6 +46,25 @@ void TTemplateLine::ExpandInto(const TListTable& table, int row, std::string& ou
   ExpandInto([&table, row](int col) { return table.GetCell(col, row); }, out);
 }
 
+std::optional<std::size_t> TTemplateLine::ExpandedSize(const TListTable& table,
+                                                       int row) const noexcept {
+  std::size_t size = 0;
+  for (const Part& part : parts_) {
+    switch (part.kind) {
+      case Kind::kLiteral:
+        size += part.length;
+        break;
+      case Kind::kCell:
+        if (part.column < 0 && table.IsRowOpened(row)) return std::nullopt;  // EListError
+        if (part.column >= 0) size += table.GetCell(part.column, row).size();
+        break;
+      case Kind::kBadColumn:
+        return std::nullopt;  // EConvertError
+    }
+  }
+  return size;
+}
+
 void TTemplateLine::ThrowBadColumn(const Part& part) const {
   throw EConvertError::InvalidInteger(std::string_view(line_).substr(part.offset, part.length));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ class TTemplateLine {
   // Replaces out with the line expanded for row of table: each placeholder in turn is converted
   // (EConvertError on a bad column text) and then read with GetCell (EListError may come).
   void ExpandInto(const TListTable& table, int row, std::string& out) const;
+  // The size of what ExpandInto(table, row, ...) gives, or nothing where it would throw.
+  std::optional<std::size_t> ExpandedSize(const TListTable& table, int row) const noexcept;
   // The same with cell(col) reading the cells, for a caller that holds one row itself.
   template <class CellAt>
   void ExpandInto(const CellAt& cell, std::string& out) const;

@@ -1,8 +1,11 @@
 #include "core/texts/TextLines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -119,13 +122,74 @@ std::string_view TTextLines::LineEndingAt(std::size_t begin, std::size_t stop) c
 
 void TTextLines::Reserve(std::size_t needed) {
   if (needed <= text_.capacity()) return;
+  Regrow(std::max({needed, 2 * text_.capacity(), std::size_t{256}}));
+}
+
+void TTextLines::ExpectAppends(std::size_t bytes) {
+  const std::size_t size = text_.size();
+  if (bytes > text_.max_size() - size || size + bytes <= text_.capacity()) return;
+  try {
+    Regrow(size + bytes);
+  } catch (const std::bad_alloc&) {
+    // Only a hint: the appends still grow the text as far as memory allows.
+  } catch (const std::length_error&) {
+  }
+}
+
+void TTextLines::Regrow(std::size_t room) {
   // The new buffer gets its advice before the old text is copied in, so the copy already lands
   // in huge pages.
   std::string grown;
-  grown.reserve(std::max({needed, 2 * text_.capacity(), std::size_t{256}}));
+  grown.reserve(room);
   AdviseHugePages(grown.data(), grown.capacity());
   grown.append(text_);
   text_.swap(grown);
+}
+
+std::size_t TTextLines::CountBreaks(std::string_view text) {
+  // Every CR and every LF counts, less each CR LF pair. Eight bytes at a time: a mask with the
+  // high bit of each byte that equals CR (or LF); each byte of a word then adds 0 or 1 to its own
+  // lane of a counter, summed up before a lane can overflow. A CR in the last byte of a word
+  // pairs with an LF in the first byte of the next.
+  const std::size_t n = text.size();
+  const char* data = text.data();
+  std::size_t breaks = 0;
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    constexpr std::uint64_t kLaneLows = 0x00FF00FF00FF00FFu;
+    const auto equal_bytes = [](std::uint64_t word, std::uint64_t repeated) {
+      const std::uint64_t x = word ^ repeated;
+      return ~(((x & kLow7) + kLow7) | x | kLow7);
+    };
+    const auto sum_lanes = [](std::uint64_t lanes) {
+      lanes = (lanes & kLaneLows) + ((lanes >> 8) & kLaneLows);
+      return static_cast<std::size_t>((lanes * 0x0001000100010001u) >> 48);
+    };
+    std::uint64_t lanes = 0;
+    int words_in_lanes = 0;
+    std::uint64_t carried_cr = 0;  // 1 when the word before ended in a CR
+    for (; at + 8 <= n; at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, data + at, sizeof word);
+      const std::uint64_t cr = equal_bytes(word, 0x0D0D0D0D0D0D0D0Du);
+      const std::uint64_t lf = equal_bytes(word, 0x0A0A0A0A0A0A0A0Au);
+      lanes += ((cr | lf) >> 7) - ((cr & (lf >> 8)) >> 7);
+      breaks -= static_cast<std::size_t>(carried_cr & (lf >> 7));
+      carried_cr = cr >> 63;
+      if (++words_in_lanes == 255) {
+        breaks += sum_lanes(lanes);
+        lanes = 0;
+        words_in_lanes = 0;
+      }
+    }
+    breaks += sum_lanes(lanes);
+  }
+  for (; at < n; ++at) {
+    breaks += static_cast<std::size_t>(IsBreakByte(data[at]));
+    breaks -= static_cast<std::size_t>(data[at] == kLF && at > 0 && data[at - 1] == kCR);
+  }
+  return breaks;
 }
 
 bool TTextLines::IsWholeLine(std::string_view s) {

@@ -23,6 +23,13 @@ class TTextLines : public IEditorLines {
   void LineAt(int i, std::string& line) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
+  // Makes room for exactly bytes more at once; where that much memory is not to be had, the
+  // text grows step by step as without the hint.
+  void ExpectAppends(std::size_t bytes) override;
+
+  // The line breaks in text: CR LF, a lone CR and a lone LF each count once. Reads the text in
+  // one pass and keeps no index: for an editor that makes room for the lines of a text first.
+  static std::size_t CountBreaks(std::string_view text);
 
   // True when s holds no CR, LF or NUL: appended to a text that is empty or ends in an LF, s
   // then makes exactly one line, s itself, and the text again ends in an LF.
@@ -48,6 +55,8 @@ class TTextLines : public IEditorLines {
   std::string_view LineEndingAt(std::size_t begin, std::size_t stop) const;
   // Makes room for needed bytes, growing geometrically.
   void Reserve(std::size_t needed);
+  // Moves the text into a buffer of room bytes (at least its size).
+  void Regrow(std::size_t room);
 
   std::string text_;
   // starts_[k] is the offset just past the k-th line break; the line break of line k thus ends
