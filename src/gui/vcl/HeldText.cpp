@@ -19,6 +19,14 @@ TTextLines& THeldText::ForChange() {
   return lines;
 }
 
+TTextLines& THeldText::ForReplacement() {
+  if (!held_) {
+    lines_.ClearLines();
+    held_ = true;
+  }
+  return ForChange();
+}
+
 void THeldText::Release() {
   if (pending_) {
     pending_ = false;

@@ -18,6 +18,8 @@ class THeldText {
   TTextLines& Held();
   // The text to change; the change reaches the widget at the next Release.
   TTextLines& ForChange();
+  // The same for a change that replaces the whole text: the widget's text is not read for it.
+  TTextLines& ForReplacement();
   // Hands a changed text to the widget and lets the copy go.
   void Release();
 

@@ -24,7 +24,11 @@ void TMemo::AppendLine(std::string_view s) {
 }
 
 void TMemo::ClearLines() {
-  text_->ForChange().ClearLines();
+  text_->ForReplacement().ClearLines();
+}
+
+void TMemo::ExpectAppends(std::size_t bytes) {
+  text_->ForChange().ExpectAppends(bytes);
 }
 
 std::string TMemo::Text() const {
@@ -32,7 +36,7 @@ std::string TMemo::Text() const {
 }
 
 void TMemo::SetText(std::string_view text) {
-  text_->ForChange().SetText(std::string(text));
+  text_->ForReplacement().SetText(std::string(text));
 }
 
 void TMemo::Synchronize() {

@@ -28,6 +28,7 @@ class TMemo : public TControl, public IEditorLines {
   void LineAt(int i, std::string& line) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
+  void ExpectAppends(std::size_t bytes) override;
 
   // The whole text, bytes as stored.
   std::string Text() const;
