@@ -181,6 +181,9 @@ class MemoImpl : public TControlImpl, public THeldText {
     // No undo record of a text handed over in one piece: it would be a second copy of it.
     Send(Handle(), SCI_SETUNDOCOLLECTION, FALSE);
     Send(Handle(), SCI_ALLOCATE, bytes.size() + kTypingRoom);
+    // The table of line starts made at its full size at once: grown line by line, it is copied
+    // again and again, which costs more than handing the text over.
+    Send(Handle(), SCI_ALLOCATELINES, TTextLines::CountBreaks(bytes) + 1);
     Send(Handle(), SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
     Send(Handle(), SCI_EMPTYUNDOBUFFER);
     Send(Handle(), SCI_SETUNDOCOLLECTION, TRUE);
