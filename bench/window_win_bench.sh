@@ -9,7 +9,8 @@
 # (VmHWM, after open, generate and save; also after open alone, and what stays resident after
 # generate), and milliseconds per key at the script's end and per
 # grid move (median, with the slowest in brackets); beside them, the Linux window's generate time
-# for the same list in the same run (build-release/bench/window_bench, offscreen).
+# for the same list in the same run (build-release/bench/window_bench, offscreen) and the ratio of
+# the two. Sizes may repeat (1000000 1000000 ...) for several runs of one size.
 #
 #   bench/window_win_bench.sh [LINES...]     (default 10000 100000 1000000)
 #
@@ -143,6 +144,7 @@ for lines in "${sizes[@]}"; do
   "$batch" "$dir/lista.skv" "$dir/mall.skt" -o "$dir/batch.bat"
   script_bytes=$(stat -c %s "$dir/batch.bat")
   linux_generate=-
+  ratio=-
   if [ "$linux_window" = 1 ]; then
     linux_generate=$(QT_QPA_PLATFORM=offscreen build-release/bench/window_bench "$dir/lista.skv" \
       "$dir/mall.skt" "$dir/linux.bat" | awk '$1 == "generate" { printf "%.2f s", $2 }')
@@ -214,11 +216,13 @@ for lines in "${sizes[@]}"; do
 
   ask close >/dev/null
   wait "$window_job" || true
+  [ "$linux_generate" = - ] ||
+    ratio=$(awk -v w="$generate_ms" -v l="${linux_generate% s}" 'BEGIN { printf "%.2fx", w / 1000 / l }')
   label=$(sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$lines")
   mb() { awk -v k="$1" 'BEGIN { printf "%.0f MB", k / 1024 }'; }
   ms() { awk -v m="$(median <"$1")" -v x="$(maximum <"$1")" 'BEGIN { printf "%.1f (%.1f)", m, x }'; }
   table+=("| $label | $(seconds "$open_ms") | $(seconds "$generate_ms") | $(seconds "$save_ms") | $(mb "$peak") |")
-  details+=("| $label | $(ms "$work/keys") | $(ms "$work/moves") | $(ms "$work/template_keys") | $(awk -v m="$script_ctrl_end_ms" 'BEGIN { printf "%.0f ms", m }') | $(mb "$open_kib") | $(mb "$generate_kib") | $(mb "$generated_kib") | $linux_generate | $same |")
+  details+=("| $label | $(ms "$work/keys") | $(ms "$work/moves") | $(ms "$work/template_keys") | $(awk -v m="$script_ctrl_end_ms" 'BEGIN { printf "%.0f ms", m }') | $(mb "$open_kib") | $(mb "$generate_kib") | $(mb "$generated_kib") | $linux_generate | $ratio | $same |")
   echo "${table[-1]}" >&2
   echo "${details[-1]}" >&2
   rm -f "$dir"/*.skv "$dir"/*.bat
@@ -233,6 +237,6 @@ echo "| list lines | open list | generate | save | peak memory |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${table[@]}"
 echo
-echo "| list lines | ms/keystroke at the script's end | ms/grid move | ms/keystroke in the template | Ctrl+End in the script | peak memory after open | peak memory after generate | resident after generate | generate, Linux window | saved script vs vindrel-batch |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| list lines | ms/keystroke at the script's end | ms/grid move | ms/keystroke in the template | Ctrl+End in the script | peak memory after open | peak memory after generate | resident after generate | generate, Linux window | generate, wine / Linux | saved script vs vindrel-batch |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 printf '%s\n' "${details[@]}"

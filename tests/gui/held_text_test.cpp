@@ -2,6 +2,7 @@
 // text matters, and handed back in one piece.
 #include <QTest>
 #include <string>
+#include <vector>
 
 #include "gui/vcl/HeldText.h"
 
@@ -14,6 +15,7 @@ class CountingWidget : public THeldText {
  public:
   explicit CountingWidget(std::string bytes) : bytes_(std::move(bytes)) {}
   const std::string& Bytes() const { return bytes_; }
+  void SetBytes(std::string bytes) { bytes_ = std::move(bytes); }
   mutable int reads = 0;
   int writes = 0;
 
@@ -29,6 +31,26 @@ class CountingWidget : public THeldText {
 
  private:
   std::string bytes_;
+};
+
+// A widget that takes long texts in pieces of 16 bytes, noting each call.
+class PieceWidget : public CountingWidget {
+ public:
+  using CountingWidget::CountingWidget;
+  std::vector<std::string> calls;
+
+ protected:
+  bool TakesPieces() const override { return true; }
+  std::size_t PieceBytes() const override { return 16; }
+  void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) override {
+    calls.push_back("begin " + std::to_string(expected_bytes) + " " + std::string(first_piece));
+    SetBytes("");
+  }
+  void WritePiece(std::string_view bytes) override {
+    calls.push_back("piece " + std::string(bytes));
+    SetBytes(Bytes() + std::string(bytes));
+  }
+  void EndPieces() override { calls.push_back("end"); }
 };
 
 }  // namespace
@@ -70,6 +92,60 @@ class HeldTextTest : public QObject {
     widget.Release();
     QCOMPARE(widget.Bytes(), std::string("a\r\nb"));
     QCOMPARE(widget.reads, 1);
+  }
+
+  void aLongRunOfAppendsGoesInPiecesThatMakeTheWholeText() {
+    // Each piece ends in a break. A line cut at a NUL has no break after it, and every line
+    // after it then comes with its break first: from there the text waits for Release.
+    PieceWidget widget("old\r\n");
+    widget.ForReplacement().ClearLines();
+    widget.ExpectAppends(40);
+    const std::string nul_line("cut\0here", 8);
+    const std::vector<std::string_view> lines{"0123456789", "abc",          nul_line,
+                                              "de",         "fghijklmnopq", "r"};
+    for (const std::string_view line : lines) {
+      widget.AppendLine(line);
+    }
+    widget.Release();
+    QCOMPARE(widget.Bytes(), std::string("0123456789\r\nabc\r\ncut\r\nde\r\nfghijklmnopq\r\nr"));
+    const std::vector<std::string> calls{"begin 40 0123456789\r\nabc\r\n",
+                                         "piece 0123456789\r\nabc\r\n",
+                                         "piece cut\r\nde\r\nfghijklmnopq\r\nr", "end"};
+    QCOMPARE(widget.calls, calls);
+    QCOMPARE(widget.reads, 0);
+    QCOMPARE(widget.writes, 0);
+  }
+
+  void aReadBetweenPiecesSeesTheWholeText() {
+    PieceWidget widget("");
+    widget.ForReplacement().ClearLines();
+    for (int i = 0; i < 5; ++i) widget.AppendLine("line " + std::to_string(i));
+    QCOMPARE(widget.Held().LineCount(), 5);
+    QCOMPARE(widget.Held().LineAt(4), std::string("line 4"));
+    widget.AppendLine("more");
+    widget.Release();
+    QCOMPARE(widget.Bytes(),
+             std::string("line 0\r\nline 1\r\nline 2\r\nline 3\r\nline 4\r\nmore\r\n"));
+    QCOMPARE(widget.writes, 1);  // the text gathered back goes whole
+  }
+
+  void aReplacementBetweenPiecesReplacesThemToo() {
+    PieceWidget widget("");
+    widget.ForReplacement().ClearLines();
+    for (int i = 0; i < 5; ++i) widget.AppendLine("line " + std::to_string(i));
+    widget.ForReplacement().SetText("new");
+    widget.Release();
+    QCOMPARE(widget.Bytes(), std::string("new"));
+    QCOMPARE(widget.reads, 0);
+  }
+
+  void aBackendWithoutPiecesGetsTheTextWhole() {
+    CountingWidget widget("");
+    widget.ForReplacement().ClearLines();
+    for (int i = 0; i < 100; ++i) widget.AppendLine("a line of text");
+    widget.Release();
+    QCOMPARE(widget.writes, 1);
+    QCOMPARE(widget.Bytes().size(), std::size_t{1600});
   }
 };
 

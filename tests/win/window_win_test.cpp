@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/LineFile.h"
@@ -234,6 +235,36 @@ TEST_F(WindowTest, EveryHandlerEndToEnd) {
   EXPECT_EQ(dialogs_.Requests()[0].title, "\xD6ppna listfil");
   EXPECT_EQ(dialogs_.Requests()[3].file_name, "Skript.skt");
   EXPECT_EQ(dialogs_.Unexpected(), 0);
+  EXPECT_TRUE(boxes_.Boxes().empty());
+}
+
+// A script longer than the editor takes in one piece arrives whole, with nothing to undo; a
+// second generate replaces it.
+TEST_F(WindowTest, ALongScriptArrivesWholeAndReplacesTheOneBefore) {
+  std::string list, expected_script;
+  for (int i = 0; i < 200000; ++i) {
+    const std::string host = "host" + std::to_string(i);
+    list += host + ";C:\\data\\" + std::to_string(i * 7) + "\r\n";
+    expected_script +=
+        "xcopy C:\\data\\" + std::to_string(i * 7) + " \\\\" + host + "\\backup /E /I /Y\r\n";
+  }
+  ASSERT_GT(expected_script.size(), std::size_t{8} << 20);
+  dialogs_.Confirm(dir_.Write("lista.skv", list));
+  Click(form_.Button2);
+  SetWindowTextA(Handle(form_.SkriptMall), "xcopy [01] \\\\[00]\\backup /E /I /Y");
+  const HWND editor = Handle(form_.Skript);
+  for (int round = 0; round < 2; ++round) {
+    Click(form_.Button4);
+    const auto length = static_cast<std::size_t>(SendMessageA(editor, SCI_GETLENGTH, 0, 0));
+    const auto* text =
+        reinterpret_cast<const char*>(SendMessageA(editor, SCI_GETCHARACTERPOINTER, 0, 0));
+    ASSERT_EQ(length, expected_script.size()) << "round " << round;
+    EXPECT_TRUE(std::string_view(text, length) == expected_script) << "round " << round;
+    EXPECT_EQ(SendMessageA(editor, SCI_GETLINECOUNT, 0, 0), 200001);
+    EXPECT_EQ(SendMessageA(editor, SCI_CANUNDO, 0, 0), 0);
+    EXPECT_EQ(form_.Skript.LineAt(199999),
+              "xcopy C:\\data\\1399993 \\\\host199999\\backup /E /I /Y");
+  }
   EXPECT_TRUE(boxes_.Boxes().empty());
 }
 

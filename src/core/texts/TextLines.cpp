@@ -57,6 +57,12 @@ std::string TTextLines::TakeText() {
   return text;
 }
 
+void TTextLines::ClearKeepingRoom() {
+  text_.clear();
+  starts_.clear();
+  indexed_ = 0;
+}
+
 void TTextLines::ClearLines() {
   SetText(std::string());
 }

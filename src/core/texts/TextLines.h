@@ -45,6 +45,8 @@ class TTextLines : public IEditorLines {
   // Replaces the whole text (what a user's typing would leave); cut before a first NUL, which
   // an editor cannot hold.
   void SetText(std::string text);
+  // Leaves no lines but keeps the buffer, for a text that grows again.
+  void ClearKeepingRoom();
   // Gives the text away, buffer and all, leaving no lines.
   std::string TakeText();
 

@@ -1,13 +1,20 @@
 #include "gui/vcl/HeldText.h"
 
+#include <algorithm>
+
 namespace vindrel {
 
-TTextLines& THeldText::Held() {
+TTextLines& THeldText::Hold() {
   if (!held_) {
     lines_.SetText(ReadWidgetBytes());
     held_ = true;
   }
   return lines_;
+}
+
+TTextLines& THeldText::Held() {
+  GatherPieces();
+  return Hold();
 }
 
 TTextLines& THeldText::ForChange() {
@@ -20,6 +27,15 @@ TTextLines& THeldText::ForChange() {
 }
 
 TTextLines& THeldText::ForReplacement() {
+  if (in_pieces_) {
+    // What the pieces brought is replaced as well: the whole text goes at Release.
+    writing_ = true;
+    EndPieces();
+    writing_ = false;
+    in_pieces_ = false;
+    sent_ = 0;
+    held_ = false;
+  }
   if (!held_) {
     lines_.ClearLines();
     held_ = true;
@@ -27,13 +43,63 @@ TTextLines& THeldText::ForReplacement() {
   return ForChange();
 }
 
+void THeldText::AppendLine(std::string_view s) {
+  if (!in_pieces_) ForChange();
+  lines_.AppendLine(s);
+  SendFullPiece();
+}
+
+void THeldText::ExpectAppends(std::size_t bytes) {
+  if (!in_pieces_) ForChange();
+  const std::size_t so_far = sent_ + lines_.Text().size();
+  expected_ = so_far + std::min(bytes, ~std::size_t{0} - so_far);
+  // Where pieces go out, the copy never holds much more than one.
+  lines_.ExpectAppends(TakesPieces() ? std::min(bytes, PieceBytes() + (PieceBytes() >> 3)) : bytes);
+}
+
+void THeldText::SendFullPiece() {
+  const std::string& text = lines_.Text();
+  if (text.size() < PieceBytes() || text.back() != '\n' || gathered_ || !TakesPieces()) return;
+  writing_ = true;
+  if (!in_pieces_) {
+    BeginPieces(std::max(expected_, text.size()), text);
+    in_pieces_ = true;
+  }
+  WritePiece(text);
+  writing_ = false;
+  sent_ += text.size();
+  lines_.ClearKeepingRoom();
+}
+
+void THeldText::GatherPieces() {
+  if (!in_pieces_) return;
+  writing_ = true;
+  EndPieces();
+  writing_ = false;
+  in_pieces_ = false;
+  sent_ = 0;
+  gathered_ = true;
+  std::string whole = ReadWidgetBytes();
+  whole += lines_.Text();
+  lines_.SetText(std::move(whole));
+}
+
 void THeldText::Release() {
   if (pending_) {
     pending_ = false;
     writing_ = true;
-    WriteWidgetBytes(lines_.Text());
+    if (in_pieces_) {
+      if (!lines_.Text().empty()) WritePiece(lines_.Text());
+      EndPieces();
+      in_pieces_ = false;
+      sent_ = 0;
+    } else {
+      WriteWidgetBytes(lines_.Text());
+    }
     writing_ = false;
   }
+  expected_ = 0;
+  gathered_ = false;
   if (held_) {
     // The copy goes, buffer and all: assigning an empty text would keep the buffer.
     TTextLines released = std::move(lines_);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "core/texts/TextLines.h"
 
@@ -10,6 +12,13 @@ namespace vindrel {
 // read from it once at the first use; a changed copy goes back to the widget in one piece at
 // Release. A backend derives from it and supplies the two hooks that read and write the widget's
 // bytes, and calls WidgetChanged when the widget's text changes.
+//
+// A long run of appends (a generated script) may instead reach a backend that takes its text in
+// pieces: whenever the copy has grown to PieceBytes and ends in a line break, it goes to the
+// widget and the copy starts again from empty, so the whole text is never held twice. The
+// pieces together are exactly the text the copy would have held; a read of the text in between
+// gathers them back from the widget, and the text then goes back whole at Release, as without
+// pieces (so that reads between appends do not send and gather the text again and again).
 class THeldText {
  public:
   virtual ~THeldText() = default;
@@ -20,6 +29,10 @@ class THeldText {
   TTextLines& ForChange();
   // The same for a change that replaces the whole text: the widget's text is not read for it.
   TTextLines& ForReplacement();
+  // ForChange().AppendLine(s) and ForChange().ExpectAppends(bytes), with pieces where the
+  // backend takes them.
+  void AppendLine(std::string_view s);
+  void ExpectAppends(std::size_t bytes);
   // Hands a changed text to the widget and lets the copy go.
   void Release();
 
@@ -34,11 +47,34 @@ class THeldText {
   // Called when a change starts to wait for Release; a backend may arrange a Release then.
   virtual void ChangeStartsPending() {}
 
+  // A backend that takes a text in pieces says so, and then gets BeginPieces (the widget's text
+  // is to be replaced by about expected_bytes, of which first_piece is the start; the widget
+  // may make room), each piece in order, the first one included, with WritePiece, and EndPieces
+  // once the last one is written.
+  virtual bool TakesPieces() const { return false; }
+  virtual std::size_t PieceBytes() const { return std::size_t{8} << 20; }
+  virtual void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) {
+    (void)expected_bytes;
+    (void)first_piece;
+  }
+  virtual void WritePiece(std::string_view bytes) { (void)bytes; }
+  virtual void EndPieces() {}
+
  private:
+  TTextLines& Hold();
+  // Sends the copy as the next piece when it is full and ends in a line break.
+  void SendFullPiece();
+  // Ends a run of pieces: the widget's text and the copy made one text again, in the copy.
+  void GatherPieces();
+
   TTextLines lines_;
   bool held_ = false;
   bool pending_ = false;
   bool writing_ = false;
+  bool in_pieces_ = false;    // pieces are in the widget; lines_ holds what follows them
+  std::size_t sent_ = 0;      // bytes sent in pieces
+  std::size_t expected_ = 0;  // the whole text's expected size, from ExpectAppends
+  bool gathered_ = false;     // pieces were gathered back: none again until Release
 };
 
 }  // namespace vindrel

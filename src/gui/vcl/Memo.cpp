@@ -20,7 +20,7 @@ void TMemo::LineAt(int i, std::string& line) const {
 }
 
 void TMemo::AppendLine(std::string_view s) {
-  text_->ForChange().AppendLine(s);
+  text_->AppendLine(s);
 }
 
 void TMemo::ClearLines() {
@@ -28,7 +28,7 @@ void TMemo::ClearLines() {
 }
 
 void TMemo::ExpectAppends(std::size_t bytes) {
-  text_->ForChange().ExpectAppends(bytes);
+  text_->ExpectAppends(bytes);
 }
 
 std::string TMemo::Text() const {

@@ -10,7 +10,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <Scintilla.h>
 
@@ -185,6 +187,28 @@ class MemoImpl : public TControlImpl, public THeldText {
     // again and again, which costs more than handing the text over.
     Send(Handle(), SCI_ALLOCATELINES, TTextLines::CountBreaks(bytes) + 1);
     Send(Handle(), SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
+    Send(Handle(), SCI_EMPTYUNDOBUFFER);
+    Send(Handle(), SCI_SETUNDOCOLLECTION, TRUE);
+  }
+
+  // A long script comes in pieces, appended to an emptied text with room made for the whole at
+  // once: the text then lives in the editor alone, never also whole in a copy of ours.
+  bool TakesPieces() const override { return true; }
+  void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) override {
+    Send(Handle(), SCI_SETUNDOCOLLECTION, FALSE);
+    Send(Handle(), SCI_CLEARALL);
+    Send(Handle(), SCI_ALLOCATE, expected_bytes + kTypingRoom);
+    // The line table sized for the whole text as the first piece has its lines, with a little
+    // to spare; should the rest have more, the table grows as it must.
+    const std::uint64_t breaks = TTextLines::CountBreaks(first_piece) + 1;
+    const std::uint64_t lines =
+        breaks * expected_bytes / std::max<std::size_t>(first_piece.size(), 1);
+    Send(Handle(), SCI_ALLOCATELINES, WPARAM(lines + lines / 32 + 1));
+  }
+  void WritePiece(std::string_view bytes) override {
+    Send(Handle(), SCI_APPENDTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data()));
+  }
+  void EndPieces() override {
     Send(Handle(), SCI_EMPTYUNDOBUFFER);
     Send(Handle(), SCI_SETUNDOCOLLECTION, TRUE);
   }
