@@ -12,7 +12,8 @@ class THeldText;
 
 // A multi-line plain text editor holding bytes. Operations use it through its lines
 // (IEditorLines); while an operation runs they work on a copy of the text taken once, and the
-// widget receives the result in one piece at Synchronize. The bytes pass unchanged; each backend
+// widget receives the result in one piece at Synchronize (a backend may take a long run of
+// appended lines in pieces as they come, see THeldText). The bytes pass unchanged; each backend
 // decides how they are shown and how typed text is stored.
 // Enter inserts CR LF; Tab moves the focus; a vertical scroll bar always; no wrapping.
 class TMemo : public TControl, public IEditorLines {

@@ -4,7 +4,8 @@
 // keystroke at the end of a script of millions of lines costs what it costs in a short one; the
 // system's EDIT control measures every line again. While an operation runs, the lines live in a
 // copy of the text, read from the control once; the control gets the result in one piece at
-// Synchronize, which follows every delivered click.
+// Synchronize, which follows every delivered click, or, for a long run of appended lines, in
+// pieces as they fill.
 #include <windows.h>
 
 #include <commctrl.h>
