@@ -136,9 +136,11 @@ seconds() { awk -v ms="$1" 'BEGIN { printf "%.2f s", ms / 1000 }'; }
 cp "$win64/src/gui/win/vindrel.exe" "$work/vindrel.exe"
 table=()
 details=()
+run=0
 for lines in "${sizes[@]}"; do
+  run=$((run + 1))
   echo "== $lines lines" >&2
-  dir=$work/$lines
+  dir=$work/$run-$lines
   mkdir "$dir"
   bash bench/make_inputs.sh "$lines" "$dir/lista.skv" "$dir/mall.skt"
   "$batch" "$dir/lista.skv" "$dir/mall.skt" -o "$dir/batch.bat"

@@ -29,11 +29,7 @@ TTextLines& THeldText::ForChange() {
 TTextLines& THeldText::ForReplacement() {
   if (in_pieces_) {
     // What the pieces brought is replaced as well: the whole text goes at Release.
-    writing_ = true;
-    EndPieces();
-    writing_ = false;
-    in_pieces_ = false;
-    sent_ = 0;
+    EndPieceRun();
     held_ = false;
   }
   if (!held_) {
@@ -73,15 +69,19 @@ void THeldText::SendFullPiece() {
 
 void THeldText::GatherPieces() {
   if (!in_pieces_) return;
+  EndPieceRun();
+  gathered_ = true;
+  std::string whole = ReadWidgetBytes();
+  whole += lines_.Text();
+  lines_.SetText(std::move(whole));
+}
+
+void THeldText::EndPieceRun() {
   writing_ = true;
   EndPieces();
   writing_ = false;
   in_pieces_ = false;
   sent_ = 0;
-  gathered_ = true;
-  std::string whole = ReadWidgetBytes();
-  whole += lines_.Text();
-  lines_.SetText(std::move(whole));
 }
 
 void THeldText::Release() {
@@ -90,14 +90,12 @@ void THeldText::Release() {
     writing_ = true;
     if (in_pieces_) {
       if (!lines_.Text().empty()) WritePiece(lines_.Text());
-      EndPieces();
-      in_pieces_ = false;
-      sent_ = 0;
     } else {
       WriteWidgetBytes(lines_.Text());
     }
     writing_ = false;
   }
+  if (in_pieces_) EndPieceRun();
   expected_ = 0;
   gathered_ = false;
   if (held_) {

@@ -66,6 +66,8 @@ class THeldText {
   void SendFullPiece();
   // Ends a run of pieces: the widget's text and the copy made one text again, in the copy.
   void GatherPieces();
+  // Tells the backend the pieces are over.
+  void EndPieceRun();
 
   TTextLines lines_;
   bool held_ = false;
