@@ -175,13 +175,14 @@ std::size_t TTextLines::CountBreaks(std::string_view text) {
     std::uint64_t lanes = 0;
     int words_in_lanes = 0;
     std::uint64_t carried_cr = 0;  // 1 when the word before ended in a CR
+    std::size_t pairs_across = 0;  // CR LF pairs with the CR ending a word
     for (; at + 8 <= n; at += 8) {
       std::uint64_t word;
       std::memcpy(&word, data + at, sizeof word);
       const std::uint64_t cr = equal_bytes(word, 0x0D0D0D0D0D0D0D0Du);
       const std::uint64_t lf = equal_bytes(word, 0x0A0A0A0A0A0A0A0Au);
       lanes += ((cr | lf) >> 7) - ((cr & (lf >> 8)) >> 7);
-      breaks -= static_cast<std::size_t>(carried_cr & (lf >> 7));
+      pairs_across += static_cast<std::size_t>(carried_cr & (lf >> 7));
       carried_cr = cr >> 63;
       if (++words_in_lanes == 255) {
         breaks += sum_lanes(lanes);
@@ -190,6 +191,7 @@ std::size_t TTextLines::CountBreaks(std::string_view text) {
       }
     }
     breaks += sum_lanes(lanes);
+    breaks -= pairs_across;  // each pair's CR and LF are both counted by now
   }
   for (; at < n; ++at) {
     breaks += static_cast<std::size_t>(IsBreakByte(data[at]));
