@@ -181,30 +181,29 @@ class MemoImpl : public TControlImpl, public THeldText {
     return std::string(text, length);
   }
   void WriteWidgetBytes(const std::string& bytes) override {
-    // No undo record of a text handed over in one piece: it would be a second copy of it.
-    Send(Handle(), SCI_SETUNDOCOLLECTION, FALSE);
-    Send(Handle(), SCI_ALLOCATE, bytes.size() + kTypingRoom);
-    // The table of line starts made at its full size at once: grown line by line, it is copied
-    // again and again, which costs more than handing the text over.
-    Send(Handle(), SCI_ALLOCATELINES, TTextLines::CountBreaks(bytes) + 1);
-    Send(Handle(), SCI_SETTEXT, 0, reinterpret_cast<LPARAM>(bytes.c_str()));
-    Send(Handle(), SCI_EMPTYUNDOBUFFER);
-    Send(Handle(), SCI_SETUNDOCOLLECTION, TRUE);
+    // A text handed over in one piece is a run of pieces of one.
+    BeginPieces(bytes.size(), bytes);
+    WritePiece(bytes);
+    EndPieces();
   }
 
   // A long script comes in pieces, appended to an emptied text with room made for the whole at
-  // once: the text then lives in the editor alone, never also whole in a copy of ours.
+  // once: the text then lives in the editor alone, never also whole in a copy of ours. No undo
+  // record is kept of a text handed over: it would be a second copy of it.
   bool TakesPieces() const override { return true; }
   void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) override {
     Send(Handle(), SCI_SETUNDOCOLLECTION, FALSE);
     Send(Handle(), SCI_CLEARALL);
     Send(Handle(), SCI_ALLOCATE, expected_bytes + kTypingRoom);
-    // The line table sized for the whole text as the first piece has its lines, with a little
-    // to spare; should the rest have more, the table grows as it must.
+    // The table of line starts made at its full size at once (grown line by line, it is copied
+    // again and again, which costs more than handing the text over): as the first piece has its
+    // lines, with a little to spare where more pieces follow; should the rest have more, the
+    // table grows as it must.
     const std::uint64_t breaks = TTextLines::CountBreaks(first_piece) + 1;
     const std::uint64_t lines =
         breaks * expected_bytes / std::max<std::size_t>(first_piece.size(), 1);
-    Send(Handle(), SCI_ALLOCATELINES, WPARAM(lines + lines / 32 + 1));
+    const std::uint64_t spare = expected_bytes > first_piece.size() ? lines / 32 : 0;
+    Send(Handle(), SCI_ALLOCATELINES, WPARAM(lines + spare));
   }
   void WritePiece(std::string_view bytes) override {
     Send(Handle(), SCI_APPENDTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data()));
