@@ -42,7 +42,7 @@ Outcome Load(const std::string& name, TListTable& table, TGaugeModel& gauge, std
   TFixedDialog dialog(name);
   try {
     LoadListFile(dialog, table, gauge);
-  } catch (const EAbort&) {
+  } catch (const EListRefused&) {
     return Outcome::kRefused;
   } catch (const EInOutError& error) {
     message = error.Message();

@@ -1,38 +1,61 @@
 #include "batch/BatchRun.h"
 
-#include <new>
+#include <exception>
 
-#include "batch/BatchScript.h"
-#include "batch/OutputSpool.h"
 #include "batch/ProgressLine.h"
+#include "core/base/Errors.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
+#include "core/texts/RowExpansion.h"
+#include "core/texts/StreamedSave.h"
+#include "core/texts/TemplateFiles.h"
+#include "core/texts/TextLines.h"
 
 namespace vindrel {
 
-void RunBatchSteps(const TBatchArguments& args, std::FILE* stream, TProgressLine& progress) {
-  const bool to_stream = args.output.empty();
-  TOutputSpool spool;
-  TBatchScript script(args.script_template, to_stream ? spool.FileName() : args.output);
-  TGaugeModel gauge;
-  progress.Follow(gauge, "generating script");
-  ReadListFile(args.list, script, gauge);
-  script.Finish();
-  progress.Clear();
-  if (to_stream) spool.CopyTo(stream);
+namespace {
+
+// Runs a step that the window takes after loading the list. When it fails, the list is read to
+// its end first: a failure there is the one the window meets first, and replaces the step's.
+template <class Step>
+void AfterTheList(TListLines& list, const Step& step) {
+  try {
+    step();
+  } catch (...) {
+    list.ReadToEnd();
+    throw;
+  }
 }
 
-std::string BatchFailureText(const std::exception& failure) {
-  if (const auto* refused = dynamic_cast<const EListRefused*>(&failure)) {
-    return ErrorBoxText(refused->Reason());
+}  // namespace
+
+void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
+  const TListShape shape = CheckListFile(args.list);
+  TListLines list(args.list);
+
+  TTextLines script_template;
+  AfterTheList(list, [&] { ReadTemplateFile(args.script_template, script_template); });
+
+  TStreamedSave script(args.output.empty() ? "/dev/stdout" : args.output);
+  TRowExpansion expansion(script_template, script);
+  TGaugeModel gauge;
+  progress.Follow(gauge, "generating script");
+  gauge.SetMaxValue(shape.rows);
+  gauge.SetProgress(0);
+  // Row r of a fresh table holds line r's fields and nothing else. The lines beyond those
+  // counted are read but never generated, as the window generates only the rows it counted.
+  int row = 0;
+  while (list.Next()) {
+    if (row == shape.rows) continue;
+    AfterTheList(list, [&] { expansion.AppendRow(list.Fields(), true); });
+    gauge.SetProgress(++row);
   }
-  if (const auto* known = dynamic_cast<const Exception*>(&failure)) {
-    return ErrorBoxText(known->Message());
-  }
-  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) {
-    return ErrorBoxText("Out of memory");
-  }
-  return ErrorBoxText(failure.what());
+  list.Close();
+  // Rows counted but no longer in the file were never written.
+  for (; row < shape.rows; gauge.SetProgress(++row)) expansion.AppendRow({}, false);
+
+  progress.Clear();
+  script.Finish();
 }
 
 int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
@@ -53,11 +76,11 @@ int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
   }
   TProgressLine progress(err, show_progress);
   try {
-    RunBatchSteps(args, out, progress);
+    RunBatchSteps(args, progress);
     return 0;
   } catch (const std::exception& failure) {
     progress.Clear();
-    std::fprintf(err, "vindrel-batch: %s\n", BatchFailureText(failure).c_str());
+    std::fprintf(err, "vindrel-batch: %s\n", ErrorBoxText(FailureMessage(failure)).c_str());
     return 1;
   }
 }

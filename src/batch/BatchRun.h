@@ -1,36 +1,26 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
 
 #include "batch/BatchArguments.h"
-#include "core/base/Errors.h"
 
 namespace vindrel {
-
-// Standard output refused the script (a closed pipe, a full disk), or its spool failed.
-class EBatchOutputError : public Exception {
- public:
-  using Exception::Exception;
-};
 
 class TProgressLine;
 
 // All four steps of the window from a fresh start ("Öppna listfil", "Öppna skriptmall", "Generera
-// skript", "Spara skript") in one reading of the list: the script saved to output through the
-// save of a line file, or, when output is empty, spooled and copied to stream once every step has
-// succeeded. On a failure nothing is written: an existing output keeps its content, stream gets
-// nothing. Throws what the steps throw, in the window's order, or EBatchOutputError when the
-// spool or stream fails.
-void RunBatchSteps(const TBatchArguments& args, std::FILE* stream, TProgressLine& progress);
+// skript", "Spara skript") with one reading of the list's rows: the list is checked, the template
+// read, the save to the output begun (standard output, "/dev/stdout", when args.output is
+// empty), each list line expanded and written as it is read, and the save committed. On a
+// failure nothing is written: an existing output keeps its content, standard output gets
+// nothing. The failure thrown is the one the window's steps one after the other meet first: the
+// list's, then the template's, the generation's and the save's.
+void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress);
 
-// The whole command: runs args, writes the script to out and any failure or usage text to err.
-// Returns the exit status: 0 done, 1 failed (nothing written), 2 usage error.
+// The whole command: runs args, writes help or the version to out and any failure or usage text
+// to err, the failure as the window's error box would show it. Returns the exit status: 0 done,
+// 1 failed (nothing written), 2 usage error.
 int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
                     bool show_progress);
-
-// The text of a failure as the window's error box would show it; why the list was refused
-// where the window says nothing.
-std::string BatchFailureText(const std::exception& failure);
 
 }  // namespace vindrel

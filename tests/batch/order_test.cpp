@@ -206,10 +206,12 @@ TEST_P(ChangingList, GivesTheWindowsScriptOrFailure) {
   const std::string list = dir.Write("l.skv", c.list);
   const std::string script_template = dir.Write("t.skt", c.script_template);
 
+  const std::string output = dir.File("out.bat");
+
   TChangingListFileSystem changing(CurrentFileSystem(), list, c.later);
   ScopedFileSystem scope(changing);
-  const InProcessResult result = RunInProcess({list, script_template});
-  EXPECT_EQ(result.status == 0 ? result.out : result.err, c.expected);
+  const InProcessResult result = RunInProcess({list, script_template, "-o", output});
+  EXPECT_EQ(result.status == 0 ? ReadFileBytes(output) : result.err, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChangingList, ::testing::ValuesIn(kChangeCases),

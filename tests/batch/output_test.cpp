@@ -124,8 +124,8 @@ TEST(OutputChoice, ScriptMayReplaceTheTemplateItWasMadeFrom) {
   EXPECT_EQ(ReadFileBytes(dir.File("t.skt")), "n1\r\nn2\r\n");
 }
 
-// The script for standard output waits in a folder of its own in the temporary folder, which is
-// gone afterwards, whether the run succeeded or failed.
+// The script for standard output leaves nothing in the temporary folder, whether the run
+// succeeded or failed.
 TEST(OutputChoice, StandardOutputLeavesNothingInTheTemporaryFolder) {
   struct Run {
     const char* script_template;

@@ -1,6 +1,9 @@
 // vindrel-batch when writing fails part way, after pieces of the script have gone out: the
 // output file keeps its old content, and a full standard output is reported. Run in-process,
 // with the file access made to fail where the test says.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +17,7 @@
 
 #include "batch/BatchArguments.h"
 #include "batch/BatchRun.h"
+#include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
 #include "support/FaultyFileSystem.h"
 #include "support/TempDir.h"
@@ -94,17 +98,25 @@ TEST_P(OutputFileFault, LeavesTheOldFileAndNoOtherFile) {
 INSTANTIATE_TEST_SUITE_P(Cases, OutputFileFault, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Standard output is written through the file layer like any output file: a full one fails
+// with the message of a full disk, as the window's save would.
 TEST(StandardOutputFault, AFullStandardOutputIsAFailure) {
   TempDir dir;
   const std::string list = dir.Write("l.skv", LongList());
   const std::string script_template = dir.Write("t.skt", "echo [00]\r\n");
-  std::FILE* full = std::fopen("/dev/full", "w");
-  ASSERT_NE(full, nullptr);
-  const InProcess result = RunInProcess({list, script_template}, full);
-  std::fclose(full);
+  std::fflush(stdout);
+  const int kept = dup(STDOUT_FILENO);
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(kept, 0);
+  ASSERT_GE(full, 0);
+  dup2(full, STDOUT_FILENO);
+  const InProcess result = RunInProcess({list, script_template}, stdout);
+  dup2(kept, STDOUT_FILENO);
+  close(full);
+  close(kept);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "vindrel-batch: Cannot write to standard output: " +
-                            std::string(std::strerror(ENOSPC)) + ".\n");
+  EXPECT_EQ(result.err,
+            "vindrel-batch: " + ErrorBoxText(EInOutError::MessageFor(io::kSystemDiskFull)) + "\n");
 }
 
 }  // namespace

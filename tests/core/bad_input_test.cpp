@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -30,8 +31,19 @@ using test::FakeFileDialog;
 using test::FolderNames;
 using Names = std::vector<std::string>;
 
-// How an operation ended: "" when it completed, "abort" when refused silently, else the message.
-constexpr const char* kSilent = "abort";
+// How an operation ended: "" when it completed, "refused" when the list was refused for its
+// shape or absence, else the message.
+constexpr const char* kRefused = "refused";
+
+// The existence test's rule for a name without wildcards, taken from the file itself: no folder,
+// and a last-write time from 1980 to 2107 in local time (a device may carry the time 0).
+bool PassesTheExistenceTest(const char* name) {
+  struct stat info {};
+  if (stat(name, &info) != 0 || S_ISDIR(info.st_mode)) return false;
+  struct tm local {};
+  if (localtime_r(&info.st_mtime, &local) == nullptr) return false;
+  return local.tm_year + 1900 >= 1980 && local.tm_year + 1900 <= 2107;
+}
 
 class BadInput : public ::testing::Test {
  protected:
@@ -45,8 +57,8 @@ class BadInput : public ::testing::Test {
     FakeFileDialog dialog(true, path);
     try {
       LoadListFile(dialog, table, gauge);
-    } catch (const EAbort&) {
-      return kSilent;
+    } catch (const EListRefused&) {
+      return kRefused;
     } catch (const EInOutError& error) {
       return error.Message();
     }
@@ -105,10 +117,10 @@ TEST_F(BadInput, FoldersFifosAndDevicesAreRefused) {
     std::string as_list;
   };
   const Case cases[] = {
-      {folder, kSilent},
+      {folder, kRefused},
       {fifo, denied},
-      {"/dev/zero", TLineFile::IsExistingFile("/dev/zero") ? denied : kSilent},
-      {"/dev/null", TLineFile::IsExistingFile("/dev/null") ? denied : kSilent},
+      {"/dev/zero", PassesTheExistenceTest("/dev/zero") ? denied : kRefused},
+      {"/dev/null", PassesTheExistenceTest("/dev/null") ? denied : kRefused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -203,7 +215,7 @@ TEST_F(BadInput, RandomBytes) {
   const std::string path = dir.Write("random.skv", bytes);
 
   const std::string outcome = LoadList(path);
-  EXPECT_TRUE(outcome == "" || outcome == kSilent) << outcome;
+  EXPECT_TRUE(outcome == "" || outcome == kRefused) << outcome;
   EXPECT_EQ(OpenTemplate(path), "");
   EXPECT_EQ(script_template.Text().find('\0'), std::string::npos);
   EXPECT_GE(script_template.LineCount(), 1);
@@ -254,7 +266,7 @@ TEST_F(BadInput, WildcardNameMatchingAnotherFile) {
   dir.Write("abc.skv", "x;y\r\n");
   EXPECT_EQ(LoadList(dir.File("a*.skv")), EInOutError::MessageFor(io::kFileNotFound));
   ExpectEarlierList();
-  EXPECT_EQ(LoadList(dir.File("z*.skv")), kSilent);
+  EXPECT_EQ(LoadList(dir.File("z*.skv")), kRefused);
   ExpectEarlierList();
   EXPECT_EQ(OpenTemplate(dir.File("a*.skv")), EInOutError::MessageFor(io::kFileNotFound));
   EXPECT_EQ(script_template.Text(), "earlier\r\ntemplate\r\n");

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "core/base/Errors.h"
 
 namespace vindrel {
@@ -7,11 +10,16 @@ namespace {
 
 TEST(InOutErrorTest, MessageTableByCode) {
   const std::pair<int, const char*> cases[] = {
-      {2, "File not found"},       {3, "Invalid filename"},
-      {4, "Too many open files"},  {5, "File access denied"},
-      {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"},   {32, "I/O error 32"},
-      {112, "I/O error 112"},      {0, "I/O error 0"},
+      {2, "File not found"},
+      {3, "Invalid filename"},
+      {4, "Too many open files"},
+      {5, "File access denied"},
+      {100, "Read beyond end of file"},
+      {101, "Disk full"},
+      {106, "Invalid numeric input"},
+      {32, "I/O error 32"},
+      {112, "I/O error 112"},
+      {0, "I/O error 0"},
   };
   for (const auto& [code, message] : cases) {
     EInOutError error(code);
@@ -37,6 +45,15 @@ TEST(ErrorBoxTextTest, AppendsFullStopOnlyAfterHigherCharacters) {
   EXPECT_EQ(ErrorBoxText(""), "");
   EXPECT_EQ(ErrorBoxText("slash/"), "slash/.");  // '/' is 0x2F, above '.'
   EXPECT_EQ(ErrorBoxText("\xe5"), "\xe5.");
+}
+
+// The window's error box and the command line tell a failure by the same message.
+TEST(FailureMessageTest, OfEachKindOfFailure) {
+  EXPECT_EQ(FailureMessage(EInOutError(io::kFileNotFound)), "File not found");
+  EXPECT_EQ(FailureMessage(EListError(-3)), "List index out of bounds (-3)");
+  EXPECT_EQ(FailureMessage(std::bad_alloc()), "Out of memory");
+  EXPECT_EQ(FailureMessage(std::bad_array_new_length()), "Out of memory");
+  EXPECT_EQ(FailureMessage(std::runtime_error("something else")), "something else");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ struct Snapshot {
   bool operator==(const Snapshot&) const = default;
 };
 
-// How a load ended.
+// How a load ended: loaded, or ended early by a cancelled dialog or a refused list.
 enum class Outcome { kLoaded, kAborted };
 
 class ListLoaderTest : public ::testing::Test {
@@ -47,6 +47,8 @@ class ListLoaderTest : public ::testing::Test {
     try {
       LoadListFile(dialog, table, gauge);
     } catch (const EAbort&) {
+      return Outcome::kAborted;
+    } catch (const EListRefused&) {
       return Outcome::kAborted;
     }
     return Outcome::kLoaded;

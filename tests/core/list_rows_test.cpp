@@ -1,46 +1,41 @@
-// ReadListFile hands a list on to any receiver: the field count, the line count once every line
-// has been checked, then each line's fields as its row, with the file closed in between.
+// A list read as two calls in order: the check (the first line's field count and the number of
+// lines, every line checked), then the lines one by one cut into fields, with the file closed
+// in between.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/base/LineFile.h"
-#include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "support/TempDir.h"
 
 namespace vindrel {
 namespace {
 
-// Notes every call as text: "columns 2", "rows 3", "row 1: a|b".
-class RecordingRows : public IListRows {
- public:
-  void Columns(int count) override { calls.push_back("columns " + std::to_string(count)); }
-  void Rows(int count) override {
-    calls.push_back("rows " + std::to_string(count));
-    if (on_rows) on_rows();
-  }
-  void Row(int row, std::span<const std::string_view> fields) override {
-    std::string call = "row " + std::to_string(row) + ":";
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      call += (k == 0 ? " " : "|") + std::string(fields[k]);
+// The lines TListLines gives, as "a|b", to the end of the file.
+std::vector<std::string> AllLines(const std::string& name) {
+  std::vector<std::string> lines;
+  TListLines list(name);
+  while (list.Next()) {
+    std::string line;
+    for (std::size_t k = 0; k < list.Fields().size(); ++k) {
+      line += (k == 0 ? "" : "|") + std::string(list.Fields()[k]);
     }
-    calls.push_back(call);
+    lines.push_back(line);
   }
-  std::vector<std::string> calls;
-  std::function<void()> on_rows;
-};
+  list.Close();
+  return lines;
+}
 
 struct RowsCase {
   const char* name;
   std::string list;
-  std::vector<std::string> calls;
-  bool refused;
+  std::string refusal;  // the check's refusal, "@" standing for the file's name; empty: none
+  TListShape shape;
+  std::vector<std::string> lines;
 };
 
 void PrintTo(const RowsCase& c, std::ostream* os) {
@@ -48,54 +43,71 @@ void PrintTo(const RowsCase& c, std::ostream* os) {
 }
 
 const RowsCase kCases[] = {
-    {"ThreeLines",
-     "a;b\r\n;\r\nc;d",
-     {"columns 2", "rows 3", "row 1: a|b", "row 2: |", "row 3: c|d"},
-     false},
-    {"EmptyFile", "", {"columns 1", "rows 0"}, false},
-    {"SecondLineOneFieldShort", "a;b\r\nc\r\n", {"columns 2"}, true},
-    {"FirstLineOfAHundredFields", std::string(99, ';'), {}, true},
+    {"ThreeLines", "a;b\r\n;\r\nc;d", "", {2, 3}, {"a|b", "|", "c|d"}},
+    {"EmptyFile", "", "", {1, 0}, {}},
+    {"SecondLineOneFieldShort",
+     "a;b\r\nc\r\n",
+     "Line 2 of @ has 1 field, the first line has 2 fields",
+     {},
+     {}},
+    {"FirstLineOfAHundredFields",
+     std::string(99, ';'),
+     "The first line of @ has 100 fields; a list line may have at most 99",
+     {},
+     {}},
 };
 
 class ListRows : public ::testing::TestWithParam<RowsCase> {};
 
-TEST_P(ListRows, AreHandedOnInOrder) {
+TEST_P(ListRows, CheckThenLines) {
   const RowsCase& c = GetParam();
   test::TempDir dir;
-  RecordingRows rows;
-  TGaugeModel gauge;
-  bool refused = false;
-  try {
-    ReadListFile(dir.Write("l.skv", c.list), rows, gauge);
-  } catch (const EListRefused&) {
-    refused = true;
+  const std::string list = dir.Write("l.skv", c.list);
+  if (!c.refusal.empty()) {
+    std::string expected = c.refusal;
+    expected.replace(expected.find('@'), 1, list);
+    try {
+      CheckListFile(list);
+      ADD_FAILURE() << "not refused";
+    } catch (const EListRefused& refused) {
+      EXPECT_EQ(refused.Message(), expected);
+    }
+    return;
   }
-  EXPECT_EQ(rows.calls, c.calls);
-  EXPECT_EQ(refused, c.refused);
+  const TListShape shape = CheckListFile(list);
+  EXPECT_EQ(shape.columns, c.shape.columns);
+  EXPECT_EQ(shape.rows, c.shape.rows);
+  EXPECT_EQ(AllLines(list), c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListRows, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Between the counting and the last pass the file is closed: a receiver may even replace it, and
-// the last pass then reads what it holds, also beyond the lines counted.
-TEST(ListRowsFile, IsClosedWhileRowsRuns) {
+// Between the check and the lines the file is closed: it may even be replaced, and the lines
+// are then what it holds, also beyond the lines counted.
+TEST(ListRowsFile, IsClosedBetweenTheCheckAndTheLines) {
   test::TempDir dir;
   const std::string list = dir.Write("l.skv", "a;b\r\n");
-  RecordingRows rows;
-  rows.on_rows = [&] {
-    TLineFile file;
-    file.CreateForWriting(list);
-    file.WriteNextLine("x;y;z");
-    file.WriteNextLine("w");
-    file.FlushAndClose();
-  };
-  TGaugeModel gauge;
-  ReadListFile(list, rows, gauge);
-  EXPECT_EQ(rows.calls,
-            (std::vector<std::string>{"columns 2", "rows 1", "row 1: x|y|z", "row 2: w"}));
-  EXPECT_EQ(gauge.MaxValue(), 1);
-  EXPECT_EQ(gauge.Progress(), 1);
+  const TListShape shape = CheckListFile(list);
+  TLineFile file;
+  file.CreateForWriting(list);
+  file.WriteNextLine("x;y;z");
+  file.WriteNextLine("w");
+  file.FlushAndClose();
+  EXPECT_EQ(shape.columns, 2);
+  EXPECT_EQ(shape.rows, 1);
+  EXPECT_EQ(AllLines(list), (std::vector<std::string>{"x|y|z", "w"}));
+}
+
+TEST(ListRowsFile, AMissingListIsRefusedByName) {
+  test::TempDir dir;
+  const std::string list = dir.File("saknas.skv");
+  try {
+    CheckListFile(list);
+    ADD_FAILURE() << "not refused";
+  } catch (const EListRefused& refused) {
+    EXPECT_EQ(refused.Message(), "List file " + list + " does not exist");
+  }
 }
 
 }  // namespace

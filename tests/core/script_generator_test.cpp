@@ -168,10 +168,9 @@ Lines ExpansionResult(const Expand& expand) {
   return result;
 }
 
-// A row the caller holds, with a template that stays as it is, expands as the same row of a
-// table does: the same lines and the same first failure, in an opened row and in one never
-// written.
-TEST(RowExpansion, AFixedRowExpandsAsTheTablesRow) {
+// A row the caller holds expands as the same row of a table does: the same lines and the same
+// first failure, in an opened row and in one never written.
+TEST(RowExpansion, AHeldRowExpandsAsTheTablesRow) {
   const Lines row{"v0", "", "v2 [00]", "v3"};
   const std::vector<std::string_view> fields(row.begin(), row.end());
   TListTable table;
@@ -194,8 +193,8 @@ TEST(RowExpansion, AFixedRowExpandsAsTheTablesRow) {
       });
       const Lines actual = ExpansionResult([&](IEditorLines& script) {
         TRowExpansion expansion(script_template, script);
-        expansion.AppendFixedRow(opened ? fields : std::vector<std::string_view>(), opened);
-        expansion.AppendFixedRow(opened ? fields : std::vector<std::string_view>(), opened);
+        expansion.AppendRow(opened ? fields : std::vector<std::string_view>(), opened);
+        expansion.AppendRow(opened ? fields : std::vector<std::string_view>(), opened);
       });
       EXPECT_EQ(actual, expected);
     }

@@ -100,7 +100,7 @@ class ErrorBoxTest : public QObject {
     QTest::newRow("empty message, empty box") << 0 << QByteArray("") << QByteArray("");
     QTest::newRow("after a high byte") << 0 << QByteArray("\xe5") << QByteArray("\xe5.");
     QTest::newRow("EAbort is silent") << 1 << QByteArray() << QByteArray("-");
-    QTest::newRow("out of memory") << 2 << QByteArray() << QByteArray("std::bad_alloc.");
+    QTest::newRow("out of memory") << 2 << QByteArray() << QByteArray("Out of memory.");
   }
 
   void whatTheBoxShows() {

@@ -281,18 +281,58 @@ class HandlersTest : public QObject {
     QCOMPARE(dialogs.Unexpected(), 0);
   }
 
-  // A name with no file behind it in "Öppna listfil" ends silently.
-  void missingListEndsSilently() {
+  // A list that is missing or refused for its shape is said in the error box, by a sentence
+  // naming the file, and the grid shows what the load left: nothing changed, or only the new
+  // column count and labels over the earlier list's rows.
+  void refusedOrMissingListIsSaid_data() {
+    QTest::addColumn<QByteArray>("bytes");  // "-": no file
+    QTest::addColumn<QByteArray>("said");   // "@" stands for the file's name
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("rows");
+    QTest::newRow("missing") << QByteArray("-") << QByteArray("List file @ does not exist.")
+                             << QByteArray("00|01|02") << QByteArray("a|b|c/d||f");
+    QTest::newRow("a line with a field less")
+        << QByteArray("x;y\r\nz\r\n")
+        << QByteArray("Line 2 of @ has 1 field, the first line has 2 fields.")
+        << QByteArray("00|01") << QByteArray("a|b/d|");
+    QTest::newRow("a first line of 100 fields")
+        << QByteArray(99, ';')
+        << QByteArray("The first line of @ has 100 fields; a list line may have at most 99.")
+        << QByteArray("00|01|02") << QByteArray("a|b|c/d||f");
+  }
+
+  void refusedOrMissingListIsSaid() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, said);
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, rows);
     TempDir dir;
     WindowUnderTest window;
     TForm1& form = window.Form();
     ScriptedDialogs dialogs;
     CapturedErrorBoxes boxes;
-    dialogs.Confirm(dir.File("saknas.skv"));
+    dialogs.Confirm(dir.Write("lista.skv", "a;b;c\r\nd;;f\r\n"));
+    const std::string path =
+        bytes == "-" ? dir.File("saknas.skv") : dir.Write("trasig.skv", bytes.toStdString());
+    dialogs.Confirm(path);
     form.Button2.Click();
-    QVERIFY(boxes.Boxes().empty());
-    QCOMPARE(Shown(form.Lista).header, (std::vector<std::string>{""}));
-    QCOMPARE(Shown(form.Lista).rows, (std::vector<std::vector<std::string>>{{""}}));
+    form.Button2.Click();
+
+    std::string expected = said.toStdString();
+    expected.replace(expected.find('@'), 1, path);
+    QCOMPARE(boxes.Texts(), std::vector<std::string>{expected});
+    const ShownGrid shown = Shown(form.Lista);
+    std::vector<std::vector<std::string>> shown_rows;
+    for (const QByteArray& row : rows.split('/')) {
+      shown_rows.emplace_back();
+      for (const QByteArray& cell : row.split('|')) shown_rows.back().push_back(cell.toStdString());
+    }
+    std::vector<std::string> shown_header;
+    for (const QByteArray& cell : header.split('|')) shown_header.push_back(cell.toStdString());
+    QCOMPARE(shown.header, shown_header);
+    QCOMPARE(shown.rows, shown_rows);
+    QCOMPARE(form.Gauge2.Model().MaxValue(), 2);
+    QCOMPARE(form.Gauge2.Model().Progress(), 2);
   }
 
   // The user's whole road: open a list, open a template, generate, save the script.

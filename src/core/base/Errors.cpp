@@ -1,5 +1,7 @@
 #include "core/base/Errors.h"
 
+#include <new>
+
 namespace vindrel {
 
 std::string EInOutError::MessageFor(int code) {
@@ -34,6 +36,12 @@ EConvertError EConvertError::InvalidInteger(std::string_view text) {
 
 EListError::EListError(int index)
     : Exception("List index out of bounds (" + std::to_string(index) + ")") {}
+
+std::string FailureMessage(const std::exception& failure) {
+  if (const auto* known = dynamic_cast<const Exception*>(&failure)) return known->Message();
+  if (dynamic_cast<const std::bad_alloc*>(&failure) != nullptr) return "Out of memory";
+  return failure.what();
+}
 
 std::string ErrorBoxText(std::string_view message) {
   std::string text(message);

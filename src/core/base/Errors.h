@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ class EInvalidOperation : public Exception {
  public:
   using Exception::Exception;
 };
+
+// The message a failure is told with, before the error box's "." rule: an Exception's own
+// message; "Out of memory" when memory ran out (the library's own text, such as
+// "std::bad_alloc", means nothing to the user); any other failure's what() text.
+std::string FailureMessage(const std::exception& failure);
 
 // The text the error box shows for a failure message: a "." is appended when the message is
 // not empty and its last byte is greater than '.'.

@@ -70,11 +70,13 @@ void SplitListLine(std::string_view line, std::vector<std::string_view>& fields)
   }
 }
 
-// Pass 1: the field count of the first line (an empty file gives one empty line).
-int ReadFieldCount(TLineFile& file, const std::string& name) {
+}  // namespace
+
+int ReadListColumns(const std::string& name) {
   if (!TLineFile::IsExistingFile(name)) {
     throw EListRefused("List file " + name + " does not exist");
   }
+  TLineFile file;
   std::string line;
   file.OpenForReading(name);
   file.ReadNextLine(line);
@@ -87,9 +89,8 @@ int ReadFieldCount(TLineFile& file, const std::string& name) {
   return static_cast<int>(fields);
 }
 
-// Pass 2: the number of lines, after checking that every line has fields fields. Every line is
-// read, also after a mismatch.
-int CountLines(TLineFile& file, const std::string& name, int fields) {
+int CountListRows(const std::string& name, int columns) {
+  TLineFile file;
   std::string line;
   file.OpenForReading(name);
   std::int64_t lines = 0;
@@ -100,7 +101,7 @@ int CountLines(TLineFile& file, const std::string& name, int fields) {
     file.ReadNextLine(line);
     if (mismatch_line == 0) {
       const std::int64_t count = FieldCount(line);
-      if (count != fields) {
+      if (count != columns) {
         mismatch_line = lines;
         mismatch_fields = count;
       }
@@ -109,62 +110,60 @@ int CountLines(TLineFile& file, const std::string& name, int fields) {
   file.FlushAndClose();
   if (mismatch_line != 0) {
     throw EListRefused("Line " + std::to_string(mismatch_line) + " of " + name + " has " +
-                       Fields(mismatch_fields) + ", the first line has " + Fields(fields));
+                       Fields(mismatch_fields) + ", the first line has " + Fields(columns));
   }
   // A list longer than the counts can say is shown up to the last row they reach.
   return static_cast<int>(std::min<std::int64_t>(lines, kMaxListRows));
 }
 
-// Fills a list table: the labels, the counts and the data rows.
-class TTableRows final : public IListRows {
- public:
-  explicit TTableRows(TListTable& table) : table_(table) {}
+TListShape CheckListFile(const std::string& name) {
+  TListShape shape;
+  shape.columns = ReadListColumns(name);
+  shape.rows = CountListRows(name, shape.columns);
+  return shape;
+}
 
-  void Columns(int count) override {
-    table_.SetColCount(count);
-    for (int col = 0; col < count; ++col) table_.SetCell(col, 0, ColumnLabel(col));
-  }
-  void Rows(int count) override { table_.SetRowCount(count + 1); }
-  void Row(int row, std::span<const std::string_view> fields) override {
-    table_.SetRowCells(row, fields);
-  }
+TListLines::TListLines(const std::string& name) {
+  file_.OpenForReading(name);
+}
 
- private:
-  TListTable& table_;
-};
+bool TListLines::Next() {
+  if (file_.AtEnd()) return false;
+  file_.ReadNextLine(line_);
+  SplitListLine(line_, fields_);
+  return true;
+}
 
-}  // namespace
+void TListLines::ReadToEnd() {
+  while (!file_.AtEnd()) file_.ReadNextLine(line_);
+  Close();
+}
 
-void ReadListFile(const std::string& name, IListRows& rows, TGaugeModel& gauge) {
-  // One line file for all three passes; its destructor releases it when a step fails.
-  TLineFile file;
-
-  const int cols = ReadFieldCount(file, name);
-  rows.Columns(cols);
-
-  const int count = CountLines(file, name, cols);
-  rows.Rows(count);
-  gauge.SetMaxValue(count);
-  gauge.SetProgress(0);
-
-  // Pass 3: hand on the fields of every line, also those beyond the lines counted.
-  file.OpenForReading(name);
-  std::string line;
-  std::vector<std::string_view> fields;
-  for (int row = 1; !file.AtEnd(); ++row) {
-    file.ReadNextLine(line);
-    SplitListLine(line, fields);
-    rows.Row(row, fields);
-    gauge.SetProgress(row);
-    if (row == kLastListRow) break;
-  }
-  file.FlushAndClose();
+void TListLines::Close() {
+  file_.FlushAndClose();
 }
 
 void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   if (!dialog.Execute()) throw EAbort();
-  TTableRows rows(table);
-  ReadListFile(dialog.FileName(), rows, gauge);
+  const std::string name = dialog.FileName();
+
+  const int columns = ReadListColumns(name);
+  table.SetColCount(columns);
+  for (int col = 0; col < columns; ++col) table.SetCell(col, 0, ColumnLabel(col));
+
+  const int rows = CountListRows(name, columns);
+  table.SetRowCount(rows + 1);
+  gauge.SetMaxValue(rows);
+  gauge.SetProgress(0);
+
+  // Every line goes in, also those beyond the lines counted.
+  TListLines lines(name);
+  for (int row = 1; lines.Next(); ++row) {
+    table.SetRowCells(row, lines.Fields());
+    gauge.SetProgress(row);
+    if (row == kLastListRow) break;
+  }
+  lines.Close();
 }
 
 }  // namespace vindrel

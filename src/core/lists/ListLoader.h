@@ -3,8 +3,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/Errors.h"
+#include "core/base/LineFile.h"
 
 namespace vindrel {
 
@@ -12,40 +14,57 @@ class IFileDialog;
 class TListTable;
 class TGaugeModel;
 
-// A list file the loader refuses for its shape or absence. It is an EAbort, so the window ends
-// silently; a caller without a window can say why through Reason().
-class EListRefused : public EAbort {
+// A list file refused for its shape or its absence. The message says why and names the file as
+// it was given, e.g. "Line 2 of trasig.skv has 1 field, the first line has 2 fields".
+class EListRefused : public Exception {
  public:
-  explicit EListRefused(std::string reason) : reason_(std::move(reason)) {}
-  const std::string& Reason() const noexcept { return reason_; }
+  using Exception::Exception;
+};
+
+// What the check of a list file found: the field count of its first line and its number of
+// lines, every line having that field count.
+struct TListShape {
+  int columns = 0;
+  int rows = 0;
+};
+
+// The check's first pass: the field count of the first line of the list file name (an empty
+// file gives one empty line). A missing file or a first line of more than 99 fields throws
+// EListRefused; a failing file step EInOutError, with the file released.
+int ReadListColumns(const std::string& name);
+// The check's second pass: the number of lines, after reading every line (also after a
+// mismatch) and checking that each has columns fields. A line with another count throws
+// EListRefused, naming the first such line; a failing file step EInOutError.
+int CountListRows(const std::string& name, int columns);
+// Both passes of the check, one after the other.
+TListShape CheckListFile(const std::string& name);
+
+// The last pass over a list file: its lines one at a time from the start, each cut at every ';'
+// into its fields (field j is the text of column j, empty ones too), up to the end of the file
+// whatever the check counted (the file is closed between the passes, and may have changed).
+// Every step completes or throws EInOutError; the file is released on destruction.
+class TListLines {
+ public:
+  explicit TListLines(const std::string& name);
+  // Reads the next line; false at the end of the file.
+  bool Next();
+  // The fields of the line Next read last, valid until the next call.
+  std::span<const std::string_view> Fields() const { return fields_; }
+  // Reads the lines left and closes the file: a failing read is met as a full reading meets it.
+  void ReadToEnd();
+  void Close();
 
  private:
-  std::string reason_;
+  TLineFile file_;
+  std::string line_;
+  std::vector<std::string_view> fields_;
 };
-
-// What a list load hands on as it reads, in this order: the field count of the first line (after
-// the first pass), the number of lines once every line has been checked (after the second), then
-// every line of the last pass as data row 1, 2, ... cut into its fields. The list file is closed
-// while Columns and Rows run. The last pass hands on the lines it finds, also lines beyond the
-// counted ones when the file grew meanwhile; a line's fields are valid only during the call.
-class IListRows {
- public:
-  virtual ~IListRows() = default;
-  virtual void Columns(int count) = 0;
-  virtual void Rows(int count) = 0;
-  virtual void Row(int row, std::span<const std::string_view> fields) = 0;
-};
-
-// Reads the semicolon-separated list name in three passes (the first line's field count, a check
-// of every line, then the data rows) into rows, moving gauge as rows arrive: MaxValue is the
-// number of lines counted, Progress the rows handed on. A missing file, a first line of more than
-// 99 fields or a line whose field count differs from the first throw EListRefused (an EAbort);
-// file failures throw EInOutError at the step that failed, with the file released.
-void ReadListFile(const std::string& name, IListRows& rows, TGaugeModel& gauge);
 
 // "Öppna listfil": asks dialog for a name and reads that list into table: the column count and
-// the column labels 00, 01, ... in the header row, the row count, then the fields of line r in
-// row r. A cancelled dialog throws EAbort; otherwise it fails as ReadListFile does.
+// the column labels 00, 01, ... in the header row (after the first pass), the row count and
+// gauge's MaxValue (after the second), then the fields of line r in row r, moving gauge's
+// Progress per row. A cancelled dialog throws EAbort; otherwise it fails as the passes do,
+// leaving what the steps before the failure changed.
 void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge);
 
 }  // namespace vindrel

@@ -24,9 +24,8 @@ class TListTable {
   std::string_view GetCell(int col, int row) const {
     if (row < 0) ThrowBadIndex(row);
     const TPackedRow* cells = rows_.Find(row);
-    if (cells == nullptr) return {};
-    if (col < 0) ThrowBadIndex(col);
-    return rows_.Get(col, *cells, row);
+    CheckColumn(col, cells != nullptr);
+    return cells != nullptr ? rows_.Get(col, *cells, row) : std::string_view();
   }
   // Whether row has had a write (a negative row never has).
   bool IsRowOpened(int row) const { return row >= 0 && rows_.Find(row) != nullptr; }
@@ -34,11 +33,14 @@ class TListTable {
   // (opened true) or that was never written (opened false), read in place: for a caller that
   // holds one list row at a time and need not store it.
   static std::string_view RowCell(std::span<const std::string_view> cells, bool opened, int col) {
-    if (!opened) return {};
-    if (col < 0) ThrowBadIndex(col);
-    return static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)]
-                                                        : std::string_view();
+    CheckColumn(col, opened);
+    return opened && static_cast<std::size_t>(col) < cells.size()
+               ? cells[static_cast<std::size_t>(col)]
+               : std::string_view();
   }
+  // Whether reading col in a row >= 0 gives a text: a row never written gives empty text for
+  // every column, an opened row fails for a negative one.
+  static bool IsReadableColumn(int col, bool opened) { return col >= 0 || !opened; }
   void SetCell(int col, int row, std::string_view text);
   // The same as SetCell(k, row, cells[k]) for k = 0, 1, ... in order, done in one step: a row
   // no wider than cells is stored in a single allocation (what a list load does per line).
@@ -55,6 +57,9 @@ class TListTable {
 
  private:
   [[noreturn]] static void ThrowBadIndex(int index);  // EListError
+  static void CheckColumn(int col, bool opened) {
+    if (!IsReadableColumn(col, opened)) ThrowBadIndex(col);
+  }
 
   TRowStore rows_;
   int col_count_ = 1;

@@ -1,22 +1,33 @@
 #include "core/texts/RowExpansion.h"
 
 #include <optional>
+#include <string>
 
 #include "core/lists/ListTable.h"
 #include "core/texts/EditorLines.h"
 
 namespace vindrel {
 
-void TRowExpansion::AppendRow(const TListTable& table, int row) {
+template <class CellAt>
+void TRowExpansion::Append(const CellAt& cell) {
   const int count = script_template_.LineCount();
   if (lines_.size() < static_cast<std::size_t>(count)) lines_.resize(count);
   count_ = static_cast<std::size_t>(count);
   for (int j = 0; j < count; ++j) {
     TTemplateLine& line = lines_[j];
-    line.Assign(script_template_.LineAt(j));
-    line.ExpandInto(table, row, script_line_);
+    script_template_.LineAt(j, template_line_);
+    line.Assign(template_line_);
+    line.ExpandInto(cell, script_line_);
     script_.AppendLine(script_line_);
   }
+}
+
+void TRowExpansion::AppendRow(const TListTable& table, int row) {
+  Append([&table, row](int col) { return table.GetCell(col, row); });
+}
+
+void TRowExpansion::AppendRow(std::span<const std::string_view> fields, bool opened) {
+  Append([fields, opened](int col) { return TListTable::RowCell(fields, opened, col); });
 }
 
 std::size_t TRowExpansion::BytesFor(const TListTable& table, int first, int last) const {
@@ -31,20 +42,6 @@ std::size_t TRowExpansion::BytesFor(const TListTable& table, int first, int last
     }
   }
   return bytes;
-}
-
-void TRowExpansion::AppendFixedRow(std::span<const std::string_view> cells, bool opened) {
-  if (!fixed_) {
-    const int count = script_template_.LineCount();
-    lines_.resize(static_cast<std::size_t>(count));
-    for (int j = 0; j < count; ++j) lines_[j].Assign(script_template_.LineAt(j));
-    fixed_ = true;
-  }
-  const auto cell = [cells, opened](int col) { return TListTable::RowCell(cells, opened, col); };
-  for (const TTemplateLine& line : lines_) {
-    line.ExpandInto(cell, script_line_);
-    script_.AppendLine(script_line_);
-  }
 }
 
 }  // namespace vindrel

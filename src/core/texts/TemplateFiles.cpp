@@ -8,11 +8,10 @@
 
 namespace vindrel {
 
-void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor) {
-  if (!dialog.Execute()) return;
+void ReadTemplateFile(const std::string& name, IEditorLines& editor) {
   TLineFile file;
   // No existence test first: a missing file fails right here, before the editor is touched.
-  file.OpenForReading(dialog.FileName());
+  file.OpenForReading(name);
   editor.ClearLines();
   std::string line;
   while (!file.AtEnd()) {
@@ -20,6 +19,10 @@ void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor) {
     editor.AppendLine(line);
   }
   file.FlushAndClose();
+}
+
+void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor) {
+  if (dialog.Execute()) ReadTemplateFile(dialog.FileName(), editor);
 }
 
 void SaveLinesFile(IFileDialog& dialog, const IEditorLines& editor) {

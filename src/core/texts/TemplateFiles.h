@@ -1,12 +1,19 @@
 #pragma once
 
+#include <string>
+
 namespace vindrel {
 
 class IFileDialog;
 class IEditorLines;
 
-// "Öppna skriptmall": reads the chosen file into editor, one AppendLine per line read. The editor
-// is cleared only after the file has opened. A cancelled dialog changes nothing.
+// Reads the template file name into editor, one AppendLine per line read. The editor is cleared
+// only after the file has opened; there is no existence test before: a missing file fails at
+// the opening (EInOutError "File not found") with the editor untouched.
+void ReadTemplateFile(const std::string& name, IEditorLines& editor);
+
+// "Öppna skriptmall": reads the chosen file into editor as ReadTemplateFile does. A cancelled
+// dialog changes nothing.
 void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor);
 
 // "Spara skriptmall" / "Spara skript": writes the editor's lines to the chosen file, each followed

@@ -9,9 +9,9 @@
 
 namespace vindrel {
 
-void TTemplateLine::Assign(std::string&& line) {
+void TTemplateLine::Assign(std::string_view line) {
   if (parsed_ && line == line_) return;
-  line_ = std::move(line);
+  line_.assign(line);
   Parse();
 }
 
@@ -55,8 +55,10 @@ std::optional<std::size_t> TTemplateLine::ExpandedSize(const TListTable& table,
         size += part.length;
         break;
       case Kind::kCell:
-        if (part.column < 0 && table.IsRowOpened(row)) return std::nullopt;  // EListError
-        if (part.column >= 0) size += table.GetCell(part.column, row).size();
+        if (!TListTable::IsReadableColumn(part.column, table.IsRowOpened(row))) {
+          return std::nullopt;  // EListError
+        }
+        size += table.GetCell(part.column, row).size();
         break;
       case Kind::kBadColumn:
         return std::nullopt;  // EConvertError

@@ -18,7 +18,7 @@ class TListTable;
 class TTemplateLine {
  public:
   // Takes line apart; a line equal to the one already held keeps its parts.
-  void Assign(std::string&& line);
+  void Assign(std::string_view line);
   const std::string& Line() const { return line_; }
 
   // Replaces out with the line expanded for row of table: each placeholder in turn is converted

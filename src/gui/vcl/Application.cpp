@@ -40,11 +40,8 @@ void TApplication::ShowException(std::exception_ptr failure) {
     std::rethrow_exception(failure);
   } catch (const EAbort&) {
     // ends an operation silently
-  } catch (const Exception& e) {
-    ShowErrorBox(e.Message());
   } catch (const std::exception& e) {
-    // not one of ours (out of memory, say): its own text is the best there is
-    ShowErrorBox(e.what());
+    ShowErrorBox(FailureMessage(e));
   } catch (...) {
     ShowErrorBox("Unknown failure");
   }
