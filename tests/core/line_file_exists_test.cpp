@@ -1,4 +1,5 @@
 // The existence test of line files: wildcard search, first match, folders and last-write times.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "core/base/LineFile.h"
 #include "support/FaultyFileSystem.h"
@@ -97,6 +99,57 @@ TEST_P(ExistsTest, AnswersForTheFirstMatch) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, ExistsTest, ::testing::ValuesIn(ExistsCases()), test::ByLabel());
+
+// The folder's own order: the names readdir gives, "." and ".." left out.
+std::vector<std::string> ListedOrder(const std::string& folder) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return names;
+  while (const dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(dir);
+  return names;
+}
+
+// The first match is the least name even where the folder lists another match first. The
+// folder's own order depends on the file system (creation order, its reverse, a hash), so the
+// layout is tried in both creation orders and with other names until the folder lists a name
+// other than the least first; the least name and the others are of opposite kinds.
+class FirstMatchOrder : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FirstMatchOrder, IsTheLeastNameNotTheFoldersFirstEntry) {
+  const bool least_is_file = GetParam();
+  test::TempDir dir;
+  for (int attempt = 0; attempt < 26; ++attempt) {
+    const std::string sub = "try" + std::to_string(attempt);
+    const std::string folder = dir.File(sub);
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string prefix(1, static_cast<char>('a' + attempt));
+    const auto make = [&](int k, bool file) {
+      const std::string name = sub + "/" + prefix + std::to_string(k) + ".skv";
+      if (file) {
+        dir.Write(name, "x");
+      } else {
+        ASSERT_EQ(mkdir(dir.File(name).c_str(), 0755), 0);
+      }
+    };
+    const bool least_first = attempt % 2 == 0;
+    if (least_first) make(0, least_is_file);
+    for (int k = 1; k < 8; ++k) make(k, !least_is_file);
+    if (!least_first) make(0, least_is_file);
+    const std::vector<std::string> listed = ListedOrder(folder);
+    ASSERT_EQ(listed.size(), 8u);
+    if (listed.front() == prefix + "0.skv") continue;
+    EXPECT_EQ(TLineFile::IsExistingFile(folder + "/*.skv"), least_is_file) << listed.front();
+    return;
+  }
+  FAIL() << "every layout listed its least name first";
+}
+
+INSTANTIATE_TEST_SUITE_P(LeastName, FirstMatchOrder, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AFile" : "AFolder"; });
 
 // A local time, as the packed date of 1980 to 2107 sees it.
 time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {

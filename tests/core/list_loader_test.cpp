@@ -94,6 +94,7 @@ TEST_F(ListLoaderTest, SingleLineFilesCutAtEverySemicolon) {
       {"\"one;two\";three", {{"\"one", "two\"", "three"}}},  // quotes are ordinary characters
       {" a\t; b ", {{" a\t", " b "}}},
       {"a;b;c\r\n", {{"a", "b", "c"}}},
+      {"ab;:cdef;:gh;ij:;:", {{"ab", ":cdef", ":gh", "ij:", ":"}}},  // ':' follows ';' in a word
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -102,6 +103,21 @@ TEST_F(ListLoaderTest, SingleLineFilesCutAtEverySemicolon) {
     EXPECT_EQ(table.RowCount(), 2);
     EXPECT_EQ(gauge.MaxValue(), 1);
     EXPECT_EQ(gauge.Progress(), 1);
+  }
+}
+
+// The field count goes eight bytes at a time: a ';' counts once whatever byte follows it in its
+// word, also the byte one above it (':'), and a line with such pairs matches a line without.
+TEST_F(ListLoaderTest, EveryByteAfterASemicolonIsNoSemicolon) {
+  for (int b = 1; b < 256; ++b) {
+    if (b == ';' || b == '\r' || b == 0x1A) continue;  // a field break, a line end, the end
+    const std::string after(1, static_cast<char>(b));
+    const std::string line = "ab;" + after + "cd;" + after + after + "efgh;" + after + "ijklmnop";
+    SCOPED_TRACE(b);
+    ASSERT_EQ(Load(line + "\r\nw;x;y;z\r\n"), Outcome::kLoaded);
+    EXPECT_EQ(table.ColCount(), 4);
+    EXPECT_EQ(Shown(), (Rows{{"ab", after + "cd", after + after + "efgh", after + "ijklmnop"},
+                             {"w", "x", "y", "z"}}));
   }
 }
 
