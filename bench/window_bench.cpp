@@ -24,6 +24,7 @@
 #include "gui/qt/ControlImpl.h"
 #include "gui/vcl/Application.h"
 #include "gui/vcl/FileDialogs.h"
+#include "gui/vcl/SystemDialogs.h"
 
 namespace {
 
@@ -44,13 +45,27 @@ void PaintAll() {
   QApplication::processEvents();
 }
 
+// Every file dialog confirms path; every error box is told on standard error and counted.
+class TBenchDialogs final : public vindrel::ISystemDialogs {
+ public:
+  std::optional<vindrel::TFileDialogAnswer> RunFileDialog(
+      const vindrel::TFileDialogRequest&) override {
+    return vindrel::TFileDialogAnswer{path, 0};
+  }
+  void ShowErrorBox(const vindrel::TForm*, const std::string&, const std::string& text) override {
+    std::fprintf(stderr, "window_bench: error box: %s\n", text.c_str());
+    ++failures;
+  }
+  std::string path;
+  int failures = 0;
+};
+
+TBenchDialogs g_dialogs;
+
 // Clicks a button with the dialog answering path, and prints the step's figures.
 template <class Button>
 void Step(const char* name, Button& button, const std::string& path) {
-  vindrel::TFileDialog::SetExecuteHook(
-      [path](const vindrel::TFileDialogRequest&) -> std::optional<vindrel::TFileDialogAnswer> {
-        return vindrel::TFileDialogAnswer{path, 0};
-      });
+  g_dialogs.path = path;
   const auto start = Clock::now();
   button.Click();
   PaintAll();
@@ -103,13 +118,8 @@ int main(int argc, char** argv) {
     std::fputs("usage: window_bench LIST TEMPLATE SCRIPT\n", stderr);
     return 2;
   }
-  int failures = 0;
-  vindrel::TApplication::SetErrorBoxHook([&](const std::string&, const std::string& text) {
-    std::fprintf(stderr, "window_bench: error box: %s\n", text.c_str());
-    ++failures;
-  });
   int qt_argc = 1;
-  vindrel::TApplication application(qt_argc, argv);
+  vindrel::TApplication application(qt_argc, argv, g_dialogs);
   application.SetTitle("Vindrel");
   vindrel::TForm1* form = nullptr;
   application.CreateForm(form);
@@ -123,6 +133,5 @@ int main(int argc, char** argv) {
   Step("save", form->Button6, argv[3]);
   std::printf("lines %d %d\n", form->Lista.Table().RowCount() - 1, form->Skript.LineCount());
   TouchUp(static_cast<QsciScintilla*>(vindrel::WidgetOf(form->Skript)));
-  vindrel::TFileDialog::SetExecuteHook({});
-  return failures == 0 ? 0 : 1;
+  return g_dialogs.failures == 0 ? 0 : 1;
 }

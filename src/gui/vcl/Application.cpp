@@ -3,21 +3,14 @@
 #include "core/base/Errors.h"
 #include "gui/vcl/Control.h"
 #include "gui/vcl/Form.h"
-#include "gui/vcl/Platform.h"
 
 namespace vindrel {
 
 TApplication* Application = nullptr;
 
-namespace {
-TApplication::ErrorBoxHook& Hook() {
-  static TApplication::ErrorBoxHook hook;
-  return hook;
-}
-}  // namespace
-
-void TApplication::SetErrorBoxHook(ErrorBoxHook hook) {
-  Hook() = std::move(hook);
+TApplication::TApplication(int& argc, char** argv, ISystemDialogs& dialogs)
+    : TApplication(argc, argv) {
+  dialogs_ = &dialogs;
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {
@@ -48,13 +41,8 @@ void TApplication::ShowException(std::exception_ptr failure) {
 }
 
 void TApplication::ShowErrorBox(const std::string& message) {
-  const std::string text = ErrorBoxText(message);
-  if (Hook()) {
-    Hook()(title_, text);
-  } else {
-    // Owned by the main window, as the box stands over what the operation left in it.
-    platform::ShowErrorBox(MainForm(), title_, text);
-  }
+  // Owned by the main window, as the box stands over what the operation left in it.
+  dialogs_->ShowErrorBox(MainForm(), title_, ErrorBoxText(message));
 }
 
 }  // namespace vindrel

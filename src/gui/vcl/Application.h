@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/vcl/SystemDialogs.h"
+
 namespace vindrel {
 
 class TForm;
@@ -16,8 +18,11 @@ class TControl;
 // place where a failure that leaves a click handler is caught and shown in the error box.
 class TApplication {
  public:
-  // Starts the platform's application (or joins one that a test already started).
+  // Starts the platform's application (or joins one that a test already started), showing its
+  // dialogs and error boxes through the system's own.
   TApplication(int& argc, char** argv);
+  // The same, showing them through dialogs, which must outlive the application object.
+  TApplication(int& argc, char** argv, ISystemDialogs& dialogs);
   ~TApplication();
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
@@ -47,17 +52,15 @@ class TApplication {
   void ShowException(std::exception_ptr failure);
   // A modal error box with caption Title() and the text with ErrorBoxText's "." rule.
   void ShowErrorBox(const std::string& message);
-
-  // Tests: receives every error box (caption, text as shown) instead of the modal box. An
-  // empty function restores the real box.
-  using ErrorBoxHook = std::function<void(const std::string& caption, const std::string& text)>;
-  static void SetErrorBoxHook(ErrorBoxHook hook);
+  // The dialogs this application shows its file dialogs and error boxes through.
+  ISystemDialogs& Dialogs() const { return *dialogs_; }
 
  private:
   void AddForm(std::unique_ptr<TForm> form);
 
   struct Platform;  // backend
   std::unique_ptr<Platform> platform_;
+  ISystemDialogs* dialogs_ = &PlatformDialogs();
   std::string title_;
   std::vector<std::unique_ptr<TForm>> forms_;  // destroyed before the platform
 };

@@ -1,15 +1,9 @@
 #include "gui/vcl/FileDialogs.h"
 
-#include "gui/vcl/Platform.h"
+#include "gui/vcl/Application.h"
+#include "gui/vcl/SystemDialogs.h"
 
 namespace vindrel {
-
-namespace {
-TFileDialog::ExecuteHook& Hook() {
-  static TFileDialog::ExecuteHook hook;
-  return hook;
-}
-}  // namespace
 
 std::vector<TFilterPair> ParseFilter(std::string_view filter) {
   std::vector<TFilterPair> pairs;
@@ -32,10 +26,6 @@ TFileDialog::TFileDialog(std::string name, bool save) : name_(std::move(name)), 
 
 TFileDialog::~TFileDialog() = default;
 
-void TFileDialog::SetExecuteHook(ExecuteHook hook) {
-  Hook() = std::move(hook);
-}
-
 TFileDialogRequest TFileDialog::Request() const {
   TFileDialogRequest request;
   request.name = name_;
@@ -51,8 +41,8 @@ TFileDialogRequest TFileDialog::Request() const {
 
 bool TFileDialog::Execute() {
   const TFileDialogRequest request = Request();
-  const std::optional<TFileDialogAnswer> answer =
-      Hook() ? Hook()(request) : platform::RunFileDialog(request);
+  ISystemDialogs& dialogs = Application != nullptr ? Application->Dialogs() : PlatformDialogs();
+  const std::optional<TFileDialogAnswer> answer = dialogs.RunFileDialog(request);
   if (!answer || answer->file_name.empty()) return false;
   file_name_ = answer->file_name;
   filter_index_ = answer->filter_index;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,11 +71,6 @@ class TFileDialog : public IFileDialog {
 
   // What the next Execute would ask for.
   TFileDialogRequest Request() const;
-
-  // Tests: answers every Execute instead of the modal dialog (nullopt = cancelled). An empty
-  // function restores the real dialog.
-  using ExecuteHook = std::function<std::optional<TFileDialogAnswer>(const TFileDialogRequest&)>;
-  static void SetExecuteHook(ExecuteHook hook);
 
  protected:
   TFileDialog(std::string name, bool save);

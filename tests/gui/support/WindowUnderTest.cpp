@@ -13,7 +13,8 @@ char arg0[] = "vindrel-test";
 char* argv[] = {arg0, nullptr};
 }  // namespace
 
-WindowUnderTest::WindowUnderTest() : application_(std::make_unique<TApplication>(argc, argv)) {
+WindowUnderTest::WindowUnderTest()
+    : application_(std::make_unique<TApplication>(argc, argv, StandInDialogs())) {
   application_->SetTitle("Vindrel");
   application_->CreateForm(form_);
   form_->Show();
@@ -22,40 +23,6 @@ WindowUnderTest::WindowUnderTest() : application_(std::make_unique<TApplication>
 }
 
 WindowUnderTest::~WindowUnderTest() = default;
-
-ScriptedDialogs::ScriptedDialogs() {
-  TFileDialog::SetExecuteHook([this](const TFileDialogRequest& request) {
-    requests_.push_back(request);
-    std::optional<TFileDialogAnswer> answer;
-    if (answers_.empty()) {
-      ++unexpected_;
-      return answer;
-    }
-    if (answers_.front()) answer = TFileDialogAnswer{*answers_.front(), 0};
-    answers_.pop_front();
-    return answer;
-  });
-}
-
-ScriptedDialogs::~ScriptedDialogs() {
-  TFileDialog::SetExecuteHook({});
-}
-
-CapturedErrorBoxes::CapturedErrorBoxes() {
-  TApplication::SetErrorBoxHook([this](const std::string& caption, const std::string& text) {
-    boxes_.emplace_back(caption, text);
-  });
-}
-
-CapturedErrorBoxes::~CapturedErrorBoxes() {
-  TApplication::SetErrorBoxHook({});
-}
-
-std::vector<std::string> CapturedErrorBoxes::Texts() const {
-  std::vector<std::string> texts;
-  for (const auto& box : boxes_) texts.push_back(box.second);
-  return texts;
-}
 
 QTableView* GridView(TStringGrid& grid) {
   return qobject_cast<QTableView*>(WidgetOf(grid));

@@ -12,7 +12,8 @@ char g_name[] = "window_test";
 char* g_argv[] = {g_name, nullptr};
 }  // namespace
 
-WindowUnderTest::WindowUnderTest() : application_(std::make_unique<TApplication>(g_argc, g_argv)) {
+WindowUnderTest::WindowUnderTest()
+    : application_(std::make_unique<TApplication>(g_argc, g_argv, StandInDialogs())) {
   application_->SetTitle("Vindrel");
   application_->CreateForm(form_);
   form_->Show();
@@ -20,34 +21,6 @@ WindowUnderTest::WindowUnderTest() : application_(std::make_unique<TApplication>
 }
 
 WindowUnderTest::~WindowUnderTest() = default;
-
-ScriptedDialogs::ScriptedDialogs() {
-  TFileDialog::SetExecuteHook([this](const TFileDialogRequest& request) {
-    requests_.push_back(request);
-    std::optional<TFileDialogAnswer> answer;
-    if (answers_.empty()) {
-      ++unexpected_;
-      return answer;
-    }
-    if (answers_.front()) answer = TFileDialogAnswer{*answers_.front(), request.filter_index};
-    answers_.pop_front();
-    return answer;
-  });
-}
-
-ScriptedDialogs::~ScriptedDialogs() {
-  TFileDialog::SetExecuteHook({});
-}
-
-CapturedErrorBoxes::CapturedErrorBoxes() {
-  TApplication::SetErrorBoxHook([this](const std::string& caption, const std::string& text) {
-    boxes_.emplace_back(caption, text);
-  });
-}
-
-CapturedErrorBoxes::~CapturedErrorBoxes() {
-  TApplication::SetErrorBoxHook({});
-}
 
 std::string WindowText(HWND window) {
   const int length = GetWindowTextLengthA(window);
