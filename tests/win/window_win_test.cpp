@@ -303,6 +303,21 @@ TEST_F(WindowTest, AFailureShowsOneBoxWithTheMessageAndAFullStop) {
   EXPECT_EQ(boxes_.Boxes()[1].second, "Invalid filename.");
 }
 
+// A list refused for its shape is said in the box, naming the file; the grid keeps the rows of
+// the list before.
+TEST_F(WindowTest, ARefusedListIsSaid) {
+  dialogs_.Confirm(dir_.Write("lista.skv", "a;b\r\nc;d\r\n"));
+  Click(form_.Button2);
+  const std::string broken = dir_.Write("trasig.skv", "x;y\r\nz\r\n");
+  dialogs_.Confirm(broken);
+  Click(form_.Button2);
+  ASSERT_EQ(boxes_.Boxes().size(), 1u);
+  EXPECT_EQ(boxes_.Boxes()[0].second,
+            "Line 2 of " + broken + " has 1 field, the first line has 2 fields.");
+  EXPECT_EQ(GridRows(form_.Lista), 2);
+  EXPECT_EQ(GridCell(form_.Lista, 1, 0), "c");
+}
+
 TEST_F(WindowTest, AMillionRowsAreListed) {
   std::string list;
   for (int i = 1; i <= 1000000; ++i) list += std::to_string(i) + ";x\r\n";
