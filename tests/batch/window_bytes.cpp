@@ -1,7 +1,7 @@
 // vindrel-batch and the window, given the same list and template: the script file that
 // "Spara skript" writes after "Öppna listfil", "Öppna skriptmall" and "Generera skript" in a
 // freshly opened window has exactly the bytes vindrel-batch writes, also when the script
-// replaces the list it was made from.
+// replaces the list it was made from. And a failure is told in the same words by both.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -70,6 +70,63 @@ TEST_P(WindowAndBatch, WriteTheSameScript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowAndBatch, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// 99 semicolons.
+constexpr const char kHundredFields[] =
+    ";;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;"
+    ";;;;;";
+static_assert(sizeof kHundredFields == 100);
+
+struct FailureCase {
+  const char* name;
+  const char* list;             // nullptr: no list file
+  const char* script_template;  // nullptr: no template file
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const FailureCase kFailures[] = {
+    {"ListMissing", nullptr, "[00]\r\n"},
+    {"LineWithAFieldLess", "a;b\r\nc\r\n", "[00]\r\n"},
+    {"FirstLineOf100Fields", kHundredFields, "[00]\r\n"},
+    {"TemplateMissing", "a\r\n", nullptr},
+    {"PlaceholderOfOneDigit", "a\r\n", "x\r\n[5]\r\n"},
+    {"NegativeColumn", "a\r\n", "[-1]\r\n"},
+};
+
+class WindowAndBatchFailure : public ::testing::TestWithParam<FailureCase> {};
+
+// The first failure of the four steps is told in the same words: the batch's line on standard
+// error is the window's first error box.
+TEST_P(WindowAndBatchFailure, IsToldInTheSameWords) {
+  const FailureCase& c = GetParam();
+  TempDir dir;
+  const std::string list = c.list ? dir.Write("lista.skv", c.list) : dir.File("lista.skv");
+  const std::string script_template =
+      c.script_template ? dir.Write("mall.skt", c.script_template) : dir.File("mall.skt");
+  const std::string output = dir.File("skript.bat");
+  const BatchResult batch = RunBatch({list, script_template, "-o", output}, dir.Path());
+  ASSERT_EQ(batch.exit_code, 1);
+
+  WindowUnderTest window;
+  ScriptedDialogs dialogs;
+  CapturedErrorBoxes boxes;
+  dialogs.Confirm(list);
+  dialogs.Confirm(script_template);
+  dialogs.Confirm(output);
+  TForm1& form = window.Form();
+  for (TButton* step : {&form.Button2, &form.Button3, &form.Button4, &form.Button6}) {
+    step->Click();
+    if (!boxes.Boxes().empty()) break;
+  }
+  ASSERT_EQ(boxes.Texts().size(), 1u);
+  EXPECT_EQ("vindrel-batch: " + boxes.Texts()[0] + "\n", batch.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowAndBatchFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
