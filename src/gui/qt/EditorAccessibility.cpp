@@ -68,6 +68,7 @@ class EditorAccessible : public QAccessibleWidget,
   int cursorPosition() const override { return Offset(Send(Sci::SCI_GETCURRENTPOS)); }
   void setCursorPosition(int position) override {
     Send(Sci::SCI_GOTOPOS, offsets_.PositionOf(position));
+    Send(Sci::SCI_CHOOSECARETX);  // Up and Down go on from the new place's column
   }
   QString text(int start, int end) const override {
     return offsets_.Text(offsets_.PositionOf(start), offsets_.PositionOf(end));
