@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QFontMetrics>
 #include <algorithm>
 #include <limits>
@@ -274,12 +275,31 @@ class EditorAnnouncer : public QObject {
   long caret_ = -1;  // the offset last announced
 };
 
+// When an assistive technology starts, the editors make their character index at once (a
+// pass over the text, a second for 200 MB), rather than at the first key the user presses.
+// Once made, an index is kept up to date through every change, a new text included.
+class IndexOnActivation : public QAccessible::ActivationObserver {
+ public:
+  void accessibilityActiveChanged(bool active) override {
+    if (!active) return;
+    for (QWidget* widget : QApplication::allWidgets()) {
+      if (auto* editor = dynamic_cast<PlainEditor*>(widget)) EditorOffsets(*editor).Prepare();
+    }
+  }
+};
+
 }  // namespace
 
 void AttachEditorAccessibility(PlainEditor& editor) {
-  // Installed after QScintilla's own factory, so asked before it.
-  static const bool installed = (QAccessible::installFactory(EditorAccessibleFactory), true);
+  static const bool installed = [] {
+    // Installed after QScintilla's own factory, so asked before it.
+    QAccessible::installFactory(EditorAccessibleFactory);
+    static IndexOnActivation observer;
+    QAccessible::installActivationObserver(&observer);
+    return true;
+  }();
   (void)installed;
+  if (QAccessible::isActive()) EditorOffsets(editor).Prepare();
   new EditorAnnouncer(editor);
 }
 

@@ -9,9 +9,11 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -163,6 +165,28 @@ LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lpar
   return result;
 }
 
+// The text of the caret's line, without its line break.
+std::string CaretLine(HWND editor) {
+  const LRESULT line = Send(editor, SCI_LINEFROMPOSITION, WPARAM(Send(editor, SCI_GETCURRENTPOS)));
+  const LRESULT from = Send(editor, SCI_POSITIONFROMLINE, WPARAM(line));
+  const LRESULT to = Send(editor, SCI_GETLINEENDPOSITION, WPARAM(line));
+  std::string text(static_cast<std::size_t>(to - from), '\0');
+  Sci_TextRangeFull range{{from, to}, text.data()};
+  if (to > from) Send(editor, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&range));
+  return text;
+}
+
+// The caret's place on the screen: a line high, one pixel wide, at the caret.
+RECT CaretPlace(HWND editor) {
+  const LRESULT caret = Send(editor, SCI_GETCURRENTPOS);
+  POINT top_left{int(Send(editor, SCI_POINTXFROMPOSITION, 0, caret)),
+                 int(Send(editor, SCI_POINTYFROMPOSITION, 0, caret))};
+  ClientToScreen(editor, &top_left);
+  const LRESULT height =
+      Send(editor, SCI_TEXTHEIGHT, WPARAM(Send(editor, SCI_LINEFROMPOSITION, WPARAM(caret))));
+  return RECT{top_left.x, top_left.y, top_left.x + 1, top_left.y + LONG(height)};
+}
+
 class MemoImpl : public TControlImpl, public THeldText {
  public:
   using TControlImpl::TControlImpl;
@@ -171,6 +195,12 @@ class MemoImpl : public TControlImpl, public THeldText {
   void Changed() {
     if (!ChangePending()) WidgetChanged();
   }
+
+  // For assistive technology: editable text, whose value is the caret's line (the whole text
+  // may be hundreds of megabytes), with a caret.
+  long AccessibleRole() const override { return ROLE_SYSTEM_TEXT; }
+  std::optional<std::string> AccessibleValue() const override { return CaretLine(Handle()); }
+  std::optional<RECT> CaretRect() const override { return CaretPlace(Handle()); }
 
  private:
   std::string ReadWidgetBytes() const override {

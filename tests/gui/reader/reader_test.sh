@@ -4,8 +4,9 @@
 # registry start on demand), and stand_in_reader.py asks for the caret and its line at every
 # move of the caret.
 #   reader_test.sh READER_HOST check LINES     checks every answer on a script of LINES lines
-#   reader_test.sh READER_HOST bench LINES     prints the reader's figures (scripts/bench.sh)
-#   reader_test.sh READER_HOST select LINES    prints reader_host --select's figures
+#   reader_test.sh READER_HOST bench SCRIPT    prints the reader's figures on a script file
+#   reader_test.sh READER_HOST select SCRIPT   prints reader_host --select's figures
+# (LINES or SCRIPT either way: a number makes a script of that many lines.)
 # Skips (exit 77) when Xvfb, xdotool, dbus-run-session, the accessibility bus or pyatspi is
 # missing.
 set -euo pipefail
@@ -31,8 +32,12 @@ if [ -z "${READER_TEST_INSIDE:-}" ]; then
   trap cleanup EXIT
   # A script with characters of more than one byte on every line, so that characters and bytes
   # part at once; CR LF after every line.
-  awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "echo Rad %d: åäö € ÅÄÖ é %d\r\n", i, i * 7 }' \
-    >"$work/script.bat"
+  if [ -f "$lines" ]; then
+    ln -s "$(realpath "$lines")" "$work/script.bat"
+  else
+    awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "echo Rad %d: åäö € ÅÄÖ é %d\r\n", i, i * 7 }' \
+      >"$work/script.bat"
+  fi
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   for ((i = 0; i < 200; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done

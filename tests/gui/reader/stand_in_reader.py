@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A stand-in for a screen reader: like Orca, at every move of the caret in the script editor it
 asks for the caret's offset and for the line at the caret. Keys go to the window through the X
-server (xdotool), as a user's would.
+server (its XTEST extension), as a user's would.
 
   stand_in_reader.py check SCRIPT   presses a round of keys (moves, typing, deleting, and a move
                                     made by the reader itself) and checks every answer against
@@ -9,11 +9,13 @@ server (xdotool), as a user's would.
                                     text and bounds, the insertions and removals announced; and
                                     that every control of the window has its Swedish name.
   stand_in_reader.py bench SCRIPT   Ctrl+End, then letters typed at the end and taken back:
-                                    prints "reader_ctrl_end_ms N" and "reader_key_end_ms N"
-                                    (median per key, from the key pressed to both answers).
+                                    prints "reader_ctrl_end_ms N", "reader_key_end_ms N" (median
+                                    per key, from the key pressed to both answers), its maximum,
+                                    and "reader_questions_ms N" (the two questions alone).
 
 The window is reader_host's, already on the display; exit 0 when all is well.
 """
+import ctypes
 import statistics
 import subprocess
 import sys
@@ -128,11 +130,42 @@ class Model:
         self.caret = caret
 
 
-def press(key, editor):
+class Keyboard:
+    """Keys pressed through XTEST, as xdotool presses them, without a process per key."""
+
+    MODIFIERS = {"ctrl": b"Control_L", "shift": b"Shift_L"}
+
+    def __init__(self):
+        self.x11 = ctypes.CDLL("libX11.so.6")
+        self.xtst = ctypes.CDLL("libXtst.so.6")
+        self.x11.XOpenDisplay.restype = ctypes.c_void_p
+        self.x11.XStringToKeysym.restype = ctypes.c_ulong
+        self.x11.XKeysymToKeycode.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x11.XFlush.argtypes = [ctypes.c_void_p]
+        self.xtst.XTestFakeKeyEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int,
+                                                ctypes.c_ulong]
+        self.display = self.x11.XOpenDisplay(None)
+        if not self.display:
+            fail("no X display")
+
+    def code(self, name):
+        return self.x11.XKeysymToKeycode(self.display, self.x11.XStringToKeysym(name))
+
+    def press(self, combination):
+        *modifiers, key = combination.split("+")
+        codes = [self.code(self.MODIFIERS[m]) for m in modifiers] + [self.code(key.encode())]
+        for code in codes:
+            self.xtst.XTestFakeKeyEvent(self.display, code, 1, 0)
+        for code in reversed(codes):
+            self.xtst.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.x11.XFlush(self.display)
+
+
+def press(key, editor, keyboard):
     if key.startswith("reader:"):
         editor.queryText().setCaretOffset(int(key.split(":")[1]))
     else:
-        subprocess.run(["xdotool", "key", key], check=True)
+        keyboard.press(key)
 
 
 class Reader:
@@ -145,6 +178,8 @@ class Reader:
         self.times = []
         self.failure = None
         self.loop = GLib.MainLoop()
+        self.keyboard = Keyboard()
+        self.question_times = []
 
     def run(self):
         pyatspi.Registry.registerEventListener(self.on_caret, "object:text-caret-moved")
@@ -169,7 +204,7 @@ class Reader:
         self.expected = self.model.after(key)
         self.edits = []
         self.started = time.perf_counter()
-        press(key, self.editor)
+        press(key, self.editor, self.keyboard)
         return False
 
     def on_change(self, event):
@@ -183,10 +218,12 @@ class Reader:
         caret, edit = self.expected
         if event.detail1 != caret:
             return  # a move on the way, or a key not yet handled
+        asked = time.perf_counter()
         text = event.source.queryText()
         answered = text.caretOffset
         line, start, end = text.getTextAtOffset(answered, pyatspi.TEXT_BOUNDARY_LINE_START)
         self.times.append((time.perf_counter() - self.started) * 1000)
+        self.question_times.append((time.perf_counter() - asked) * 1000)
         self.questions += 2
         if self.mode == "check":
             self.model.apply(caret, edit)
@@ -212,7 +249,13 @@ class Reader:
 def main():
     mode, path = sys.argv[1], sys.argv[2]
     with open(path, "rb") as f:
-        text = f.read().decode("utf-8")
+        data = f.read()
+    try:
+        text = data.decode("utf-8")
+    except UnicodeDecodeError:
+        # The editor shows other text as Windows-1252: one character a byte, as here.
+        text = data.decode("latin-1")
+    del data
     window = find_window()
     if mode == "check":
         check_names(window)
@@ -236,6 +279,7 @@ def main():
         print(f"reader_ctrl_end_ms {reader.times[0]:.1f}")
         print(f"reader_key_end_ms {statistics.median(reader.times[1:]):.1f}")
         print(f"reader_key_end_max_ms {max(reader.times[1:]):.1f}")
+        print(f"reader_questions_ms {statistics.median(reader.question_times[1:]):.1f}")
 
 
 if __name__ == "__main__":
