@@ -21,7 +21,7 @@ using test::Handle;
 class Object {
  public:
   Object(HWND window, LONG id) {
-    AccessibleObjectFromWindow(window, DWORD(id), IID_IAccessible,
+    AccessibleObjectFromWindow(window, DWORD(id), __uuidof(IAccessible),
                                reinterpret_cast<void**>(&object_));
   }
   ~Object() {
@@ -100,8 +100,8 @@ TEST_F(AccessibleTest, TheEditorsAreEditableTextWithTheCaretsLineAsValue) {
     std::wstring line;
   } cases[] = {{0, L"echo \u00e5\u00e4\u00f6"},
                {12, L"copy a b"},
-               {22, L""},
-               {24, L"rad 4"},
+               {20, L""},
+               {22, L"rad 4"},
                {27, L"rad 4"}};
   for (const Case& c : cases) {
     SendMessageA(editor, SCI_GOTOPOS, c.caret, 0);

@@ -34,7 +34,7 @@ bool IsSelf(const VARIANT& child) {
 
 // The object: either the client area of a control's window or its caret. What it does not
 // answer itself, the system's standard object for the same window and object answers.
-class ControlAccessible : public IAccessible {
+class ControlAccessible final : public IAccessible {
  public:
   ControlAccessible(HWND handle, LONG object_id, IAccessible* standard)
       : handle_(handle), object_id_(object_id), standard_(standard) {}
@@ -42,7 +42,7 @@ class ControlAccessible : public IAccessible {
   // IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IAccessible) {
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDispatch) || iid == __uuidof(IAccessible)) {
       *out = static_cast<IAccessible*>(this);
       AddRef();
       return S_OK;
@@ -143,7 +143,7 @@ class ControlAccessible : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accParent(IDispatch** parent) override {
     if (object_id_ == OBJID_CARET) {
-      return AccessibleObjectFromWindow(handle_, DWORD(OBJID_CLIENT), IID_IDispatch,
+      return AccessibleObjectFromWindow(handle_, DWORD(OBJID_CLIENT), __uuidof(IDispatch),
                                         reinterpret_cast<void**>(parent));
     }
     return standard_ ? standard_->get_accParent(parent) : E_NOTIMPL;
@@ -231,13 +231,13 @@ LRESULT AnswerGetObject(HWND handle, WPARAM flags, LPARAM object_id) {
   if (control == nullptr || (id != OBJID_CLIENT && id != OBJID_CARET)) return 0;
   if (id == OBJID_CARET && !control->Impl().CaretRect()) return 0;
   IAccessible* standard = nullptr;
-  if (FAILED(CreateStdAccessibleObject(handle, id, IID_IAccessible,
+  if (FAILED(CreateStdAccessibleObject(handle, id, __uuidof(IAccessible),
                                        reinterpret_cast<void**>(&standard)))) {
     if (id == OBJID_CLIENT) return 0;
     standard = nullptr;
   }
   auto* object = new ControlAccessible(handle, id, standard);
-  const LRESULT answer = LresultFromObject(IID_IAccessible, flags, object);
+  const LRESULT answer = LresultFromObject(__uuidof(IAccessible), flags, object);
   object->Release();
   return answer > 0 ? answer : 0;
 }
