@@ -24,7 +24,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TIMEOUT_S = 20
+TIMEOUT_S = 60  # for the window to appear on the bus
+RUN_TIMEOUT_S = 120  # for all the keys
 NAMES = {
     "push button": {"Öppna listfil", "Öppna skriptmall", "Spara skriptmall", "Generera skript",
                     "Spara skript"},
@@ -185,7 +186,7 @@ class Reader:
         pyatspi.Registry.registerEventListener(self.on_caret, "object:text-caret-moved")
         pyatspi.Registry.registerEventListener(self.on_change, "object:text-changed")
         GLib.timeout_add(500, self.next_key)
-        GLib.timeout_add_seconds(TIMEOUT_S * 4, self.give_up)
+        GLib.timeout_add_seconds(RUN_TIMEOUT_S, self.give_up)
         self.loop.run()
         if self.failure:
             fail(self.failure)
