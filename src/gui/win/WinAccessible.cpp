@@ -137,6 +137,7 @@ class ControlAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     if (standard_) return standard_->get_accState(child, state);
+    if (state == nullptr) return E_POINTER;
     state->vt = VT_I4;
     state->lVal = 0;
     return S_OK;
@@ -152,6 +153,7 @@ class ControlAccessible final : public IAccessible {
   // IAccessible: the rest as the standard object has it.
   HRESULT STDMETHODCALLTYPE get_accChildCount(long* count) override {
     if (standard_) return standard_->get_accChildCount(count);
+    if (count == nullptr) return E_POINTER;
     *count = 0;
     return S_OK;
   }
