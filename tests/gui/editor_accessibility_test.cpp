@@ -119,6 +119,30 @@ class EditorAccessibilityTest : public QObject {
     QCOMPARE(std::pair(from, to), std::pair(5, 14));
   }
 
+  // The character index, once made, follows a new text handed over whole (a generated script)
+  // and the user's typing.
+  void aNewTextAndTypingAreCountedAnew() {
+    WindowUnderTest window;
+    window.Form().Skript.SetText("a\r\nb");
+    window.Form().SynchronizeControls();
+    PlainEditor* editor = Editor(window.Form().Skript);
+    QAccessibleTextInterface* text = TextOf(editor);
+    QCOMPARE(text->characterCount(), 4);
+    window.Form().Skript.SetText(kUtf8.toStdString());
+    window.Form().SynchronizeControls();
+    QCOMPARE(text->characterCount(), 25);
+    editor->setFocus();
+    editor->SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 13UL);  // the second line's start
+    QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString("ö"), Qt::NoModifier);
+    int from = -1, to = -1;
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::LineBoundary, &from, &to),
+             QString("örad € 2\r\n"));
+    QCOMPARE(std::pair(from, to), std::pair(10, 20));
+    QCOMPARE(text->cursorPosition(), 11);
+    QCOMPARE(text->textAtOffset(24, QAccessible::LineBoundary, &from, &to), QString("slut"));
+    QCOMPARE(std::pair(from, to), std::pair(22, 26));
+  }
+
   void editingThroughTheInterface() {
     WindowUnderTest window;
     window.Form().Skript.SetText(kUtf8.toStdString());
