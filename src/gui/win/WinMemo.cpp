@@ -22,6 +22,7 @@
 #include "gui/vcl/HeldText.h"
 #include "gui/vcl/Memo.h"
 #include "gui/win/ControlImpl.h"
+#include "gui/win/WinMemoAccessible.h"
 
 namespace vindrel {
 
@@ -163,28 +164,6 @@ LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lpar
   const LRESULT result = DefSubclassProc(editor, message, wparam, lparam);
   if (message != WM_DESTROY) KeepVerticalBar(editor);
   return result;
-}
-
-// The text of the caret's line, without its line break.
-std::string CaretLine(HWND editor) {
-  const LRESULT line = Send(editor, SCI_LINEFROMPOSITION, WPARAM(Send(editor, SCI_GETCURRENTPOS)));
-  const LRESULT from = Send(editor, SCI_POSITIONFROMLINE, WPARAM(line));
-  const LRESULT to = Send(editor, SCI_GETLINEENDPOSITION, WPARAM(line));
-  std::string text(static_cast<std::size_t>(to - from), '\0');
-  Sci_TextRangeFull range{{from, to}, text.data()};
-  if (to > from) Send(editor, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&range));
-  return text;
-}
-
-// The caret's place on the screen: a line high, one pixel wide, at the caret.
-RECT CaretPlace(HWND editor) {
-  const LRESULT caret = Send(editor, SCI_GETCURRENTPOS);
-  POINT top_left{int(Send(editor, SCI_POINTXFROMPOSITION, 0, caret)),
-                 int(Send(editor, SCI_POINTYFROMPOSITION, 0, caret))};
-  ClientToScreen(editor, &top_left);
-  const LRESULT height =
-      Send(editor, SCI_TEXTHEIGHT, WPARAM(Send(editor, SCI_LINEFROMPOSITION, WPARAM(caret))));
-  return RECT{top_left.x, top_left.y, top_left.x + 1, top_left.y + LONG(height)};
 }
 
 class MemoImpl : public TControlImpl, public THeldText {
