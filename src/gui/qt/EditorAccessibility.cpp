@@ -3,11 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QFontMetrics>
 #include <algorithm>
 #include <limits>
-#include <utility>
 
+#include "gui/qt/EditorAnnouncer.h"
 #include "gui/qt/EditorOffsets.h"
 #include "gui/qt/EditorSelection.h"
 #include "gui/qt/PlainEditor.h"
@@ -17,11 +16,6 @@ namespace vindrel {
 namespace {
 
 using Sci = QsciScintillaBase;
-
-// A change larger than this is announced without its text: the text would be copied and
-// converted only to be sent whole to the assistive technology (a generated script of hundreds
-// of megabytes).
-constexpr long kLargestAnnouncedChange = 1L << 20;
 
 // The editor's accessible text. Offsets count characters (Unicode code points).
 class EditorAccessible : public QAccessibleWidget,
@@ -209,71 +203,6 @@ QAccessibleInterface* EditorAccessibleFactory(const QString&, QObject* object) {
   auto* editor = dynamic_cast<PlainEditor*>(object);
   return editor ? new EditorAccessible(editor) : nullptr;
 }
-
-// What the editor tells an assistive technology: each insertion and removal with its offset
-// and text, and the caret's new offset after each move. Nothing is counted while none is
-// active. An insertion is announced once it has happened (Scintilla tells of it before), at the
-// next change or at the next update of the view, whichever comes first.
-class EditorAnnouncer : public QObject {
- public:
-  explicit EditorAnnouncer(PlainEditor& editor)
-      : QObject(&editor), editor_(editor), offsets_(editor) {
-    QObject::connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
-                     [this](int position, int type, const char*, int length, int, int, int, int,
-                            int, int) { Modified(position, type, length); });
-    QObject::connect(&editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Updated(); });
-  }
-
- private:
-  void Modified(long position, int type, long length) {
-    AnnounceInsertion();
-    if (!QAccessible::isActive()) return;
-    if (type & Sci::SC_MOD_BEFOREINSERT) {
-      pending_ = Change{position, length, offsets_.OffsetOf(position)};
-    } else if ((type & Sci::SC_MOD_BEFOREDELETE) && length <= kLargestAnnouncedChange) {
-      QAccessibleTextRemoveEvent event(&editor_, Int(offsets_.OffsetOf(position)),
-                                       offsets_.Text(position, position + length));
-      QAccessible::updateAccessibility(&event);
-      caret_ = -1;
-    }
-  }
-
-  void Updated() {
-    AnnounceInsertion();
-    if (!QAccessible::isActive()) {
-      caret_ = -1;
-      return;
-    }
-    const long caret = offsets_.OffsetOf(editor_.SendScintilla(Sci::SCI_GETCURRENTPOS));
-    if (caret == caret_) return;
-    caret_ = caret;
-    QAccessibleTextCursorEvent event(&editor_, Int(caret));
-    QAccessible::updateAccessibility(&event);
-  }
-
-  void AnnounceInsertion() {
-    if (pending_.length < 0) return;
-    const Change change = std::exchange(pending_, Change{});
-    if (!QAccessible::isActive() || change.length > kLargestAnnouncedChange) return;
-    QAccessibleTextInsertEvent event(
-        &editor_, Int(change.offset),
-        offsets_.Text(change.position, change.position + change.length));
-    QAccessible::updateAccessibility(&event);
-    caret_ = -1;
-  }
-
-  static int Int(long value) { return int(std::min<long>(value, std::numeric_limits<int>::max())); }
-
-  struct Change {
-    long position = 0;
-    long length = -1;  // none
-    long offset = 0;
-  };
-  PlainEditor& editor_;
-  EditorOffsets offsets_;
-  Change pending_;
-  long caret_ = -1;  // the offset last announced
-};
 
 // When an assistive technology starts, the editors make their character index at once (a
 // pass over the text, a second for 200 MB), rather than at the first key the user presses.
