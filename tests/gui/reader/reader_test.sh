@@ -56,7 +56,7 @@ if [ "$mode" = select ]; then
 fi
 "$host" "$work/script.bat" >"$work/host.log" 2>&1 &
 host_pid=$!
-trap 'kill $host_pid 2>/dev/null || true' EXIT
+trap 'kill $host_pid 2>/dev/null; wait $host_pid 2>/dev/null || true' EXIT
 for ((i = 0; i < 1200; i++)); do
   grep -q ready "$work/host.log" 2>/dev/null && break
   kill -0 $host_pid 2>/dev/null || { echo "FAIL: reader_host ended"; cat "$work/host.log"; exit 1; }
