@@ -151,6 +151,41 @@ key_row "window: key at the script's end, ms per key" keys_end \
 key_row "window: key in the script's middle, ms per key" keys_middle "for comparison"
 key_row "window: key at the script's start, ms per key" keys_start "for comparison"
 
+# ---- Screen reader and select all (begin) ----
+# The script editor on Xvfb holding the generated script, with a private accessibility bus and a
+# stand-in screen reader (tests/gui/reader) that asks for the caret and its line at every move
+# of the caret: Ctrl+End and keys at the script's end, from the key pressed to both answers.
+# Then, without the reader, Ctrl+A and Shift+Up each until painted, the peak memory around
+# them, and the primary selection read by another program (xclip). VINDREL_BENCH_READER=0
+# leaves it out; it needs Xvfb, xdotool, xclip, dbus-run-session and python3-pyatspi.
+if [ "${VINDREL_BENCH_READER:-1}" = 1 ]; then
+  cmake --build --preset release -j 4 --target gui_reader_host >/dev/null
+  reader_host=$build/tests/gui/reader_host
+  reader=$(bash tests/gui/reader/reader_test.sh "$reader_host" bench "$work/batch.bat" 2>/dev/null | grep -v '^SKIP' || true)
+  selecting=$(bash tests/gui/reader/reader_test.sh "$reader_host" select "$work/batch.bat" 2>/dev/null | grep -v '^SKIP' || true)
+  figure() { awk -v n="$1" '$1 == n { print $2 }' <<<"$2"; }
+  if [ -n "$reader" ] && [ -n "$selecting" ]; then
+    reader_ms=$(figure reader_key_end_ms "$reader")
+    select_ms=$(figure ctrl_a_ms "$selecting")
+    extend_ms=$(figure shift_up_ms "$selecting")
+    ms_row() {
+      awk -v l="$1" -v ms="$2" -v note="$3" 'BEGIN { printf "%-48s %4d %9.2f %9s %9s %8s  %s\n", l, 1, ms, "-", "", "", note }'
+    }
+    ms_row "screen reader: Ctrl+End in the script, ms" "$(figure reader_ctrl_end_ms "$reader")" "for comparison"
+    ms_row "screen reader: key at the script's end, ms" "$reader_ms" \
+      "<= 50 ms: $(verdict "$reader_ms" 50.001) (median of 20; max $(figure reader_key_end_max_ms "$reader") ms; the two questions $(figure reader_questions_ms "$reader") ms)"
+    ms_row "window on X: Ctrl+A in the script, ms" "$select_ms" "<= 50 ms: $(verdict "$select_ms" 50.001)"
+    ms_row "window on X: Shift+Up with all selected, ms" "$extend_ms" "<= 50 ms: $(verdict "$extend_ms" 50.001)"
+    awk -v b="$(figure peak_before_kib "$selecting")" -v a="$(figure peak_after_select_kib "$selecting")" \
+        -v p="$(figure peak_after_primary_kib "$selecting")" -v bytes="$(figure primary_bytes "$selecting")" \
+        -v s="$(stat -L -c %s "$work/batch.bat")" -v ms="$(figure primary_ms "$selecting")" \
+      'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window on X: peak memory after Ctrl+A", "", "", "", "", a / 1024, sprintf("no growth: %s (%.0f MB before); primary selection read: %s bytes, %s (%d ms), peak then %.0f MB", (a <= b ? "met" : "MISSED"), b / 1024, bytes, (bytes == s ? "the script exactly" : "DIFF"), ms, p / 1024) }'
+  else
+    echo "screen reader and select all: left out (Xvfb, xdotool, xclip, dbus-run-session or pyatspi missing)"
+  fi
+fi
+# ---- Screen reader and select all (end) ----
+
 # The Windows window under wine at the same size, where wine and the X tools are there
 # (VINDREL_BENCH_WINE=0 leaves it out).
 if [ "${VINDREL_BENCH_WINE:-1}" = 1 ] && { command -v wine64 >/dev/null || [ -x /usr/lib/wine/wine64 ]; } &&

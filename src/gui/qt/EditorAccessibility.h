@@ -2,12 +2,19 @@
 
 namespace vindrel {
 
-// The accessibility of the plain editors. QScintilla's own accessible counts the characters
-// from the start of the text to the caret at every move of the caret, whether or not anything
-// listens: a second per keystroke at the end of a 200 MB script. While no assistive technology
-// is active, an editor gets a plain accessible of the editable-text role instead, which costs
-// nothing; once one becomes active, QScintilla's full one (text and caret) takes over.
-// Installed once; idempotent.
-void InstallEditorAccessibility();
+class PlainEditor;
+
+// The accessibility of a plain editor, for texts of millions of lines. Its accessible text
+// (characters, lines, words, the caret, the selection; editable) is served from Scintilla's own
+// tables through EditorOffsets: every answer looks at the line in question, never at the text
+// from its start, so a screen reader that asks for the caret and its line at every key costs
+// what it costs in a short text. The editor announces the caret's moves and each insertion and
+// removal with its character offset, only while an assistive technology is active. QScintilla's
+// own accessible, which counts the characters from the start of the text at every move of the
+// caret, is never made.
+// The editor must announce its changes before they happen (SC_MOD_BEFOREINSERT and
+// SC_MOD_BEFOREDELETE in its event mask): QScintilla passes those on without counting anything.
+// Call once for each editor, in its constructor.
+void AttachEditorAccessibility(PlainEditor& editor);
 
 }  // namespace vindrel

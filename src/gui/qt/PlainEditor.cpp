@@ -1,9 +1,11 @@
 #include "gui/qt/PlainEditor.h"
 
+#include <Qsci/qscicommandset.h>
 #include <QKeyEvent>
 #include <algorithm>
 
 #include "gui/qt/EditorAccessibility.h"
+#include "gui/qt/EditorSelection.h"
 #include "gui/qt/TextEncoding.h"
 
 namespace vindrel {
@@ -23,7 +25,6 @@ bool IsContinuationByte(char c) {
 }  // namespace
 
 PlainEditor::PlainEditor(QWidget* parent) : QsciScintilla(parent) {
-  InstallEditorAccessibility();
   // A document without style bytes: with no colouring they would all be 0, and they would take
   // one byte beside every byte of the text. Document options are fixed when a document is
   // created, so the editor gets a new one first; the settings below belong to it. QScintilla
@@ -51,8 +52,10 @@ PlainEditor::PlainEditor(QWidget* parent) : QsciScintilla(parent) {
   setUtf8(true);
   // No notification of each change: QScintilla answers every one by counting the characters
   // from the start of the text to the change (for accessibility), a second per keystroke at the
-  // end of a 200 MB script. A change is seen as the text leaving its save point instead.
-  SendScintilla(SCI_SETMODEVENTMASK, 0L);
+  // end of a 200 MB script. A change is seen as the text leaving its save point instead. Only
+  // the notices before a change, which QScintilla passes on as they are, for the accessibility.
+  SendScintilla(SCI_SETMODEVENTMASK, long{SC_MOD_BEFOREINSERT | SC_MOD_BEFOREDELETE});
+  AttachEditorAccessibility(*this);
   QObject::connect(this, &QsciScintillaBase::SCN_SAVEPOINTLEFT, [this] {
     if (changed_) changed_();
   });
@@ -120,6 +123,17 @@ bool PlainEditor::focusNextPrevChild(bool next) {
   return QWidget::focusNextPrevChild(next);
 }
 
+void PlainEditor::selectAll(bool select) {
+  if (!select || !RunSelectionCommandQuietly(*this, QsciCommand::SelectAll)) {
+    QsciScintilla::selectAll(select);
+  }
+}
+
+QMimeData* PlainEditor::toMimeData(const QByteArray& text, bool rectangular) const {
+  if (rectangular) return QsciScintilla::toMimeData(text, rectangular);
+  return new CopiedText(text);
+}
+
 void PlainEditor::keyPressEvent(QKeyEvent* event) {
   // Alt with a character key belongs to the window (an accelerator), as in a text box of the
   // system; QScintilla would type the character. Ctrl+Alt stays typing: on Windows keyboards it
@@ -129,6 +143,15 @@ void PlainEditor::keyPressEvent(QKeyEvent* event) {
       !event->text().isEmpty() && event->text().at(0).isPrint()) {
     event->ignore();
     return;
+  }
+  // Selecting, with the selection taken as the primary selection only when asked for.
+  const int key = event->key() | int(modifiers & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                  Qt::AltModifier | Qt::MetaModifier));
+  if (const QsciCommand* command = standardCommands()->boundTo(key)) {
+    if (RunSelectionCommandQuietly(*this, command->command())) {
+      event->accept();
+      return;
+    }
   }
   QsciScintilla::keyPressEvent(event);
 }

@@ -36,10 +36,15 @@ class PlainEditor : public QsciScintilla {
   // has them; again whenever the palette changes. Call it after a change of the styles' fonts.
   void ApplyPalette();
 
+  // Selects all without copying the text anywhere (see EditorSelection.h).
+  void selectAll(bool select = true) override;
+
  protected:
   void changeEvent(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // What Copy and Cut put on the clipboard: the bytes, turned into text only when asked for.
+  QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
  private:
   // From here on, a change of the text calls the change handler.

@@ -1,6 +1,8 @@
 // The Qt side of TControl: owning the widget and placing it.
 #include "gui/qt/ControlImpl.h"
 
+#include <QString>
+
 namespace vindrel {
 
 void TControl::ImplDeleter::operator()(TControlImpl* impl) const {
@@ -10,6 +12,11 @@ void TControl::ImplDeleter::operator()(TControlImpl* impl) const {
 void TControl::AttachImpl(std::unique_ptr<TControlImpl> impl) {
   impl_.reset(impl.release());
   PlaceWidget();
+  ShowAccessibleName();
+}
+
+void TControl::ShowAccessibleName() {
+  if (QWidget* w = impl_->Widget()) w->setAccessibleName(QString::fromUtf8(AccessibleName()));
 }
 
 void TControl::PlaceWidget() {

@@ -52,6 +52,7 @@ TGroupBox::~TGroupBox() = default;
 void TGroupBox::SetCaption(const std::string& caption) {
   caption_ = caption;
   static_cast<QGroupBox*>(Impl().Widget())->setTitle(PlainCaption(caption));
+  CaptionChanged();
 }
 
 TButton::TButton(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
@@ -68,6 +69,7 @@ TButton::~TButton() = default;
 void TButton::SetCaption(const std::string& caption) {
   caption_ = caption;
   static_cast<QPushButton*>(Impl().Widget())->setText(PlainCaption(caption));
+  CaptionChanged();
 }
 
 TBevel::TBevel(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {

@@ -12,6 +12,7 @@ class TBevel : public TControl {
  public:
   TBevel(TWinControl* parent, std::string name);
   ~TBevel() override;
+  std::string AccessibleName() const override { return {}; }  // a frame, no control of its own
 };
 
 }  // namespace vindrel

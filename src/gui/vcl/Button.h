@@ -19,6 +19,7 @@ class TButton : public TControl {
 
   void SetCaption(const std::string& caption);
   const std::string& Caption() const { return caption_; }
+  std::string AccessibleName() const override { return caption_; }
   void SetHint(std::string hint) { hint_ = std::move(hint); }
   const std::string& Hint() const { return hint_; }
 

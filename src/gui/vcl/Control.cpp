@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "gui/vcl/Form.h"
+#include "gui/vcl/GroupBox.h"
 
 namespace vindrel {
 
@@ -19,6 +20,19 @@ TForm* TControl::Form() {
   TControl* c = this;
   while (c->parent_) c = c->parent_;
   return dynamic_cast<TForm*>(c);
+}
+
+std::string TControl::AccessibleName() const {
+  if (const auto* box = dynamic_cast<const TGroupBox*>(parent_)) return box->Caption();
+  return {};
+}
+
+void TControl::CaptionChanged() {
+  if (!impl_) return;
+  ShowAccessibleName();
+  if (const auto* holder = dynamic_cast<const TWinControl*>(this)) {
+    for (TControl* child : holder->Controls()) child->CaptionChanged();
+  }
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {

@@ -41,13 +41,22 @@ class TControl {
 
   TControlImpl& Impl() const { return *impl_; }
 
+  // The name assistive technology (a screen reader) knows the control by: its caption where it
+  // has one; a control without one (the grid, the editors, the gauges) is named by the caption
+  // of the group box it sits in.
+  virtual std::string AccessibleName() const;
+
  protected:
   TControl(TWinControl* parent, std::string name);
   // Called by the backend's constructor of each control class, once, with its widget.
   void AttachImpl(std::unique_ptr<TControlImpl> impl);
+  // Called by the backend after a change of the caption: the control and the controls inside
+  // it show their accessible names anew.
+  void CaptionChanged();
 
  private:
-  void PlaceWidget();  // backend: moves the widget to the stored bounds
+  void PlaceWidget();         // backend: moves the widget to the stored bounds
+  void ShowAccessibleName();  // backend: hands AccessibleName to the widget, where it keeps one
 
   std::string name_;
   TWinControl* parent_;

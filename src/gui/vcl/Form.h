@@ -22,6 +22,7 @@ class TForm : public TWinControl {
 
   void SetCaption(const std::string& caption);
   const std::string& Caption() const { return caption_; }
+  std::string AccessibleName() const override { return caption_; }
   void SetClientSize(int width, int height);
   int ClientWidth() const { return client_width_; }
   int ClientHeight() const { return client_height_; }

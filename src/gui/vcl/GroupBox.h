@@ -13,6 +13,7 @@ class TGroupBox : public TWinControl {
   ~TGroupBox() override;
   void SetCaption(const std::string& caption);
   const std::string& Caption() const { return caption_; }
+  std::string AccessibleName() const override { return caption_; }
 
  private:
   std::string caption_;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "gui/vcl/Control.h"
@@ -17,6 +18,13 @@ class TControlImpl {
   TControlImpl(const TControlImpl&) = delete;
   TControlImpl& operator=(const TControlImpl&) = delete;
   HWND Handle() const { return handle_; }
+
+  // What assistive technology learns of the control beyond the system's standard object for its
+  // window (WinAccessible.h): its role (0: the standard object's), its value (none: the standard
+  // object's), and the place of its caret on the screen (none: it has no caret).
+  virtual long AccessibleRole() const { return 0; }
+  virtual std::optional<std::string> AccessibleValue() const { return std::nullopt; }
+  virtual std::optional<RECT> CaretRect() const { return std::nullopt; }
 
  private:
   HWND handle_;

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "gui/win/ControlImpl.h"
+#include "gui/win/WinAccessible.h"
 
 namespace vindrel {
 
@@ -25,7 +26,12 @@ void TControl::ImplDeleter::operator()(TControlImpl* impl) const {
 void TControl::AttachImpl(std::unique_ptr<TControlImpl> impl) {
   impl_.reset(impl.release());
   SetPropA(impl_->Handle(), kControlProperty, this);
+  if (GetParent(impl_->Handle()) != nullptr) AnswerAccessibilityQueries(impl_->Handle());
   PlaceWidget();
+}
+
+void TControl::ShowAccessibleName() {
+  // Nothing to hand over: the window's accessible object asks for the name when it is asked.
 }
 
 void TControl::PlaceWidget() {

@@ -9,9 +9,11 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +22,7 @@
 #include "gui/vcl/HeldText.h"
 #include "gui/vcl/Memo.h"
 #include "gui/win/ControlImpl.h"
+#include "gui/win/WinMemoAccessible.h"
 
 namespace vindrel {
 
@@ -171,6 +174,12 @@ class MemoImpl : public TControlImpl, public THeldText {
   void Changed() {
     if (!ChangePending()) WidgetChanged();
   }
+
+  // For assistive technology: editable text, whose value is the caret's line (the whole text
+  // may be hundreds of megabytes), with a caret.
+  long AccessibleRole() const override { return ROLE_SYSTEM_TEXT; }
+  std::optional<std::string> AccessibleValue() const override { return CaretLine(Handle()); }
+  std::optional<RECT> CaretRect() const override { return CaretPlace(Handle()); }
 
  private:
   std::string ReadWidgetBytes() const override {

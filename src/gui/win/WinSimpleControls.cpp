@@ -64,6 +64,7 @@ TGroupBox::~TGroupBox() = default;
 void TGroupBox::SetCaption(const std::string& caption) {
   caption_ = caption;
   SetWindowTextA(HandleOf(*this), PlainCaption(caption).c_str());
+  CaptionChanged();
 }
 
 TButton::TButton(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
@@ -76,6 +77,7 @@ TButton::~TButton() = default;
 void TButton::SetCaption(const std::string& caption) {
   caption_ = caption;
   SetWindowTextA(HandleOf(*this), PlainCaption(caption).c_str());
+  CaptionChanged();
 }
 
 TBevel::TBevel(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {

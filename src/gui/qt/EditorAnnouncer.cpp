@@ -1,0 +1,68 @@
+#include "gui/qt/EditorAnnouncer.h"
+
+#include <QAccessible>
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "gui/qt/PlainEditor.h"
+
+namespace vindrel {
+
+namespace {
+
+using Sci = QsciScintillaBase;
+
+constexpr long kLargestAnnouncedChange = 1L << 20;
+
+int Int(long value) {
+  return int(std::min<long>(value, std::numeric_limits<int>::max()));
+}
+
+}  // namespace
+
+EditorAnnouncer::EditorAnnouncer(PlainEditor& editor)
+    : QObject(&editor), editor_(editor), offsets_(editor) {
+  QObject::connect(&editor, &QsciScintillaBase::SCN_MODIFIED, this,
+                   [this](int position, int type, const char*, int length, int, int, int, int, int,
+                          int) { Modified(position, type, length); });
+  QObject::connect(&editor, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { Updated(); });
+}
+
+void EditorAnnouncer::Modified(long position, int type, long length) {
+  AnnounceInsertion();
+  if (!QAccessible::isActive()) return;
+  if (type & Sci::SC_MOD_BEFOREINSERT) {
+    pending_ = Change{position, length, offsets_.OffsetOf(position)};
+  } else if ((type & Sci::SC_MOD_BEFOREDELETE) && length <= kLargestAnnouncedChange) {
+    QAccessibleTextRemoveEvent event(&editor_, Int(offsets_.OffsetOf(position)),
+                                     offsets_.Text(position, position + length));
+    QAccessible::updateAccessibility(&event);
+    caret_ = -1;
+  }
+}
+
+void EditorAnnouncer::Updated() {
+  AnnounceInsertion();
+  if (!QAccessible::isActive()) {
+    caret_ = -1;
+    return;
+  }
+  const long caret = offsets_.OffsetOf(editor_.SendScintilla(Sci::SCI_GETCURRENTPOS));
+  if (caret == caret_) return;
+  caret_ = caret;
+  QAccessibleTextCursorEvent event(&editor_, Int(caret));
+  QAccessible::updateAccessibility(&event);
+}
+
+void EditorAnnouncer::AnnounceInsertion() {
+  if (pending_.length < 0) return;
+  const Change change = std::exchange(pending_, Change{});
+  if (!QAccessible::isActive() || change.length > kLargestAnnouncedChange) return;
+  QAccessibleTextInsertEvent event(&editor_, Int(change.offset),
+                                   offsets_.Text(change.position, change.position + change.length));
+  QAccessible::updateAccessibility(&event);
+  caret_ = -1;
+}
+
+}  // namespace vindrel

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# A screen reader at work in the script editor: reader_host shows the window on Xvfb with a
+# private session bus and accessibility bus (dbus-run-session; the bus launcher and the
+# registry start on demand), and stand_in_reader.py asks for the caret and its line at every
+# move of the caret.
+#   reader_test.sh READER_HOST check LINES     checks every answer on a script of LINES lines
+#   reader_test.sh READER_HOST bench SCRIPT    prints the reader's figures on a script file
+#   reader_test.sh READER_HOST select SCRIPT   prints reader_host --select's figures
+# (LINES or SCRIPT either way: a number makes a script of that many lines.)
+# Skips (exit 77) when Xvfb, xdotool, dbus-run-session, the accessibility bus or pyatspi is
+# missing.
+set -euo pipefail
+host=$1
+mode=$2
+lines=$3
+here=$(cd "$(dirname "$0")" && pwd)
+for tool in Xvfb xdotool dbus-run-session /usr/libexec/at-spi-bus-launcher; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
+done
+/usr/bin/python3 -c 'import pyatspi' 2>/dev/null || { echo "SKIP: pyatspi is missing"; exit 77; }
+if [ "$mode" = select ]; then
+  command -v xclip >/dev/null || { echo "SKIP: xclip is missing"; exit 77; }
+fi
+
+if [ -z "${READER_TEST_INSIDE:-}" ]; then
+  work=$(mktemp -d)
+  xvfb_pid=
+  cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+  }
+  trap cleanup EXIT
+  # A script with characters of more than one byte on every line, so that characters and bytes
+  # part at once; CR LF after every line.
+  if [ -f "$lines" ]; then
+    ln -s "$(realpath "$lines")" "$work/script.bat"
+  else
+    awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "echo Rad %d: åäö € ÅÄÖ é %d\r\n", i, i * 7 }' \
+      >"$work/script.bat"
+  fi
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for ((i = 0; i < 200; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
+  mkdir -m 700 "$work/run"
+  DISPLAY=:$(head -1 "$work/display") XDG_RUNTIME_DIR=$work/run READER_TEST_INSIDE=$work \
+    dbus-run-session -- bash "$0" "$@"
+  exit $?
+fi
+
+# Inside the private session bus.
+work=$READER_TEST_INSIDE
+export QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 NO_AT_BRIDGE=0
+if [ "$mode" = select ]; then
+  exec "$host" "$work/script.bat" --select
+fi
+"$host" "$work/script.bat" >"$work/host.log" 2>&1 &
+host_pid=$!
+trap 'kill $host_pid 2>/dev/null; wait $host_pid 2>/dev/null || true' EXIT
+for ((i = 0; i < 1200; i++)); do
+  grep -q ready "$work/host.log" 2>/dev/null && break
+  kill -0 $host_pid 2>/dev/null || { echo "FAIL: reader_host ended"; cat "$work/host.log"; exit 1; }
+  sleep 0.1
+done
+/usr/bin/python3 "$here/stand_in_reader.py" "$mode" "$work/script.bat"
