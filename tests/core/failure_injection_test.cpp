@@ -352,7 +352,7 @@ TEST_P(SaveFailureInjection, SavingAScriptInPlaceOverAnEarlierFile) {
   WalkSave({"skript.bat", true, true, {kOpen, kRead, kWrite, kSync}});
 }
 TEST_P(SaveFailureInjection, SavingAScriptUnderANewName) {
-  WalkSave({"skript.bat", false, false, {kOpen, kWrite, kSync, kClose}});
+  WalkSave({"skript.bat", false, false, {kOpen, kWrite, kSync, kRename}});
 }
 
 #ifdef VINDREL_HAVE_BATCH
