@@ -145,13 +145,14 @@ INSTANTIATE_TEST_SUITE_P(Roads, RemovedWhileSaved,
                                            RemovedCase{"InPlace", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// A script larger than what waits in memory, saved in place while TMPDIR is a disk of 1 MB: the
-// new content waits beside the file or in the user's folder, not in TMPDIR.
+// A script larger than what waits in memory, saved in place while TMPDIR is a disk of 17 MB that
+// takes that much but not the rest: the new content waits beside the file or in the user's
+// folder, not in TMPDIR.
 TEST_F(SaveOldContent, InPlaceNeedsNoRoomInTheTemporaryFolder) {
   RequireRoot();
   const std::string tmp = dir_.File("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
-  if (mount("vindrel-test", tmp.c_str(), "tmpfs", 0, "size=1m") != 0) {
+  if (mount("vindrel-test", tmp.c_str(), "tmpfs", 0, "size=17m") != 0) {
     GTEST_SKIP() << "no tmpfs can be mounted here: " << std::strerror(errno);
   }
   const std::string path = dir_.Write("out.bat", "old\r\n");
@@ -162,14 +163,14 @@ TEST_F(SaveOldContent, InPlaceNeedsNoRoomInTheTemporaryFolder) {
     return CodeOf([&] {
       TLineFile file;
       file.CreateForWriting(path);
-      for (int k = 0; k < 20000; ++k) file.WriteNextLine(line);  // 20 MB
+      for (int k = 0; k < 24000; ++k) file.WriteNextLine(line);  // 24 MB
       file.FlushAndClose();
     });
   });
   const Names in_tmp = FolderNames(tmp);
   umount2(tmp.c_str(), MNT_DETACH);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(ReadFileBytes(path).size(), 20000u * 1000u);
+  EXPECT_EQ(ReadFileBytes(path).size(), 24000u * 1000u);
   EXPECT_EQ(in_tmp, Names{});
 }
 
