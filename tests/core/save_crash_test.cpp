@@ -296,6 +296,8 @@ TEST_P(CrashTest, EndedAnywhereTheFileIsOldNewOrRecoverable) {
     }
   }
   ASSERT_GT(steps, 0);
+  ASSERT_FALSE(changes.empty());
+  const int last_change = changes.back();
   // Right after each change, the first and last few when there are many, and right before each
   // (a rename's step, between a link and the rename, is the one before the name changes).
   if (changes.size() > kChangeMoments) {
@@ -372,6 +374,10 @@ TEST_P(CrashTest, EndedAnywhereTheFileIsOldNewOrRecoverable) {
                     << copies.size() << " recovery copies";
     }
     EXPECT_TRUE(copies.empty() || copy_is_old) << "a recovery copy that is not the old content";
+    // SIGTERM from the step that gives the target its new content on waits for the save's end.
+    if (signal == SIGTERM && !stream && step >= last_change - 1) {
+      EXPECT_TRUE(now == new_) << "SIGTERM ended the save before its content was whole";
+    }
     EXPECT_TRUE(others.empty()) << others.front();
     tally.other_left += static_cast<int>(others.size());
     tally.temporary_left += static_cast<int>(temporaries.size());
