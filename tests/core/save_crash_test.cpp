@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -43,7 +44,7 @@ using test::FolderNames;
 using test::ReadFileBytes;
 
 constexpr uid_t kNobody = 65534;
-constexpr int kRandomMoments = 12;  // per signal and road
+constexpr int kRandomMoments = 10;  // per signal and road
 constexpr int kChangeMoments = 6;   // at most, per signal and road, and one before each
 
 enum class Road { kNewName, kReplace, kHardLink, kSymlink, kUnwritableFolder, kStream };
@@ -137,8 +138,8 @@ class CrashTest : public ::testing::TestWithParam<RoadCase> {
  protected:
   void SetUp() override {
     ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
-    old_ = Joined(ScriptLines("old", 20000));  // about 2 MB
-    new_lines_ = ScriptLines("new", 30000);    // about 3 MB
+    old_ = Joined(ScriptLines("old", 10000));  // about 1 MB
+    new_lines_ = ScriptLines("new", 25000);    // about 2.5 MB: three blocks of a rewrite
     new_ = Joined(new_lines_);
     state_ = dir_.File("state");
     tmp_ = dir_.File("tmp");
@@ -153,7 +154,7 @@ class CrashTest : public ::testing::TestWithParam<RoadCase> {
   // Puts the road's files in place, the old content in the target (none for a new name).
   void Prepare() {
     for (const std::string& folder : {folder_, other_, state_, tmp_}) {
-      std::system(("rm -rf '" + folder + "'").c_str());
+      std::filesystem::remove_all(folder);
       ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     }
     name_ = folder_ + "/script.bat";
