@@ -1,12 +1,12 @@
-// A save ended from outside at any moment: each road (a new name, a replaced file, a file
-// rewritten in place because it is hard-linked, reached through a symbolic link or in a folder its
-// user may not write, and standard output) is ended with SIGKILL and with SIGTERM right after each
-// change its writing makes to the target, and at moments drawn from a seed across the whole save.
-// Afterwards the name holds the old content or the new one (a new name: nothing, an empty file or
-// the new content), or else the complete old content is in a recovery copy; nothing else of the
-// save is left (a temporary name only from a kill between its link and its rename, which the next
-// save removes); and the next save either tells the user about the recovery copy or succeeds and
-// leaves the folder clean.
+// A save ended from outside at any moment: each road (a new name, also one a symbolic link names
+// before its file is there, a replaced file, a file rewritten in place because it is hard-linked,
+// reached through a symbolic link or in a folder its user may not write, and standard output) is
+// ended with SIGKILL and with SIGTERM right after each change its writing makes to the target, and
+// at moments drawn from a seed across the whole save. Afterwards the name holds the old content or
+// the new one (a new name: nothing, an empty file or the new content), or else the complete old
+// content is in a recovery copy; nothing else of the save is left (a temporary name only from a
+// kill between its link and its rename, which the next save removes); and the next save either
+// tells the user about the recovery copy or succeeds and leaves the folder clean.
 //
 // The moments are the steps of the file access: a fault plan that never fails a step counts them
 // and ends the process at the chosen one, so no timing is involved. The seed is printed; set
@@ -47,7 +47,15 @@ constexpr uid_t kNobody = 65534;
 constexpr int kRandomMoments = 10;  // per signal and road
 constexpr int kChangeMoments = 6;   // at most, per signal and road, and one before each
 
-enum class Road { kNewName, kReplace, kHardLink, kSymlink, kUnwritableFolder, kStream };
+enum class Road {
+  kNewName,
+  kDanglingLink,
+  kReplace,
+  kHardLink,
+  kSymlink,
+  kUnwritableFolder,
+  kStream
+};
 
 struct RoadCase {
   const char* label;
@@ -162,6 +170,10 @@ class CrashTest : public ::testing::TestWithParam<RoadCase> {
     switch (GetParam().road) {
       case Road::kNewName:
         break;
+      case Road::kDanglingLink:
+        content_ = other_ + "/real.bat";
+        ASSERT_EQ(symlink(content_.c_str(), name_.c_str()), 0);
+        break;
       case Road::kReplace:
         dir_.Write("folder/script.bat", old_);
         break;
@@ -268,7 +280,7 @@ struct Tally {
 
 TEST_P(CrashTest, EndedAnywhereTheFileIsOldNewOrRecoverable) {
   const Road road = GetParam().road;
-  const bool new_name = road == Road::kNewName;
+  const bool new_name = road == Road::kNewName || road == Road::kDanglingLink;
   const bool stream = road == Road::kStream;
 
   // A first run, never ended, finds the steps and those at which the target had changed.
@@ -420,14 +432,16 @@ TEST_P(CrashTest, EndedAnywhereTheFileIsOldNewOrRecoverable) {
       tally.temporary_left, tally.other_left, tally.next_told, tally.next_saved, tally.next_wrong);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roads, CrashTest,
-    ::testing::Values(RoadCase{"NewName", Road::kNewName}, RoadCase{"Replace", Road::kReplace},
-                      RoadCase{"InPlaceHardLink", Road::kHardLink},
-                      RoadCase{"InPlaceSymlink", Road::kSymlink},
-                      RoadCase{"InPlaceUnwritableFolder", Road::kUnwritableFolder},
-                      RoadCase{"StandardOutput", Road::kStream}),
-    [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Roads, CrashTest,
+                         ::testing::Values(RoadCase{"NewName", Road::kNewName},
+                                           RoadCase{"NewNameThroughALink", Road::kDanglingLink},
+                                           RoadCase{"Replace", Road::kReplace},
+                                           RoadCase{"InPlaceHardLink", Road::kHardLink},
+                                           RoadCase{"InPlaceSymlink", Road::kSymlink},
+                                           RoadCase{"InPlaceUnwritableFolder",
+                                                    Road::kUnwritableFolder},
+                                           RoadCase{"StandardOutput", Road::kStream}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace vindrel

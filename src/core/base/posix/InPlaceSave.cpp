@@ -21,6 +21,8 @@ int TInPlaceSave::Begin(const TSteps& steps, const std::string& name, bool creat
   }
   std::string resolved = ResolvedName(name);
   if (resolved.empty()) resolved = name;
+  // What a killed save left beside the file goes, as with a save on any other road.
+  RemoveStaleTemporaryFiles(FolderOf(resolved));
   save.reset(new TInPlaceSave(steps, name, create_at_commit, TRecoveryCopy(resolved).Folders()));
   return 0;
 }
@@ -48,7 +50,33 @@ int TInPlaceSave::Commit() {
     Abandon();
     return error;
   }
+  if (create_at_commit_) return CommitThroughLink(fd);
   return CommitOn(fd);
+}
+
+int TInPlaceSave::CommitThroughLink(int fd) {
+  // The link named no file: the open made it, empty, with the kernel's protections for links.
+  // Like any new name it gets the whole content in one step, where its folder allows that.
+  struct stat created {};
+  const std::string target = ResolvedName(name_);
+  TPendingFile pending;
+  if (steps_.FileStat(fd, created) != 0 || created.st_size != 0 || target.empty() ||
+      pending.Open(steps_, FolderOf(target), BaseNameOf(target)) != 0) {
+    return CommitOn(fd);
+  }
+  int error = content_.WriteTo(pending.Fd(), true);
+  if (error == 0) error = ReplaceEmptyFile(steps_, target, created, pending);
+  if (error != 0) {
+    // Only the empty file this save made goes.
+    struct stat now {};
+    if (stat(target.c_str(), &now) == 0 && now.st_ino == created.st_ino &&
+        now.st_dev == created.st_dev && now.st_size == 0) {
+      unlink(target.c_str());
+    }
+  }
+  close(fd);
+  Abandon();
+  return error;
 }
 
 int TInPlaceSave::CommitOn(int fd) {

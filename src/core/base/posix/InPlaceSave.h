@@ -20,7 +20,9 @@ namespace vindrel::posix {
 // copy (see RecoveryCopy.h) and synced with its folder entry; then the new content is written,
 // the length set and the file synced; only then the copy goes. A failure on the way puts the old
 // content back from the copy. A kill leaves the old content, the new one, or a mix with the
-// complete old content in the recovery copy, which the next save reports.
+// complete old content in the recovery copy, which the next save reports. A symbolic link to a
+// file not there yet is opened at commit, which makes the file, and that empty file is replaced
+// by the whole content as a new name is.
 class TInPlaceSave final : public ISaveFile {
  public:
   static int Begin(const TSteps& steps, const std::string& name, bool create_at_commit,
@@ -43,6 +45,7 @@ class TInPlaceSave final : public ISaveFile {
         create_at_commit_(create_at_commit),
         content_(steps, std::move(spool_folders)) {}
   int Rewrite(int fd);
+  int CommitThroughLink(int fd);
 
   TSteps steps_;
   std::string name_;

@@ -13,8 +13,8 @@ bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// content, synced and given the mode the system gave the empty file made under name (created),
-// replaces that file, which must still stand under name.
+}  // namespace
+
 int ReplaceEmptyFile(const TSteps& steps, const std::string& name, const struct stat& created,
                      TPendingFile& content) {
   if (int error = steps.Sync(content.Fd())) return error;
@@ -33,8 +33,6 @@ int ReplaceEmptyFile(const TSteps& steps, const std::string& name, const struct 
   steps.SyncFolder(FolderOf(name));
   return 0;
 }
-
-}  // namespace
 
 int TNewNameSave::Begin(const TSteps& steps, const std::string& name,
                         std::unique_ptr<ISaveFile>& save) {

@@ -37,6 +37,11 @@ class TNewNameSave final : public ISaveFile {
   TPendingFile content_;
 };
 
+// content, synced and given the mode the system gave the empty file made under name (created),
+// replaces that file, which must still stand under name.
+int ReplaceEmptyFile(const TSteps& steps, const std::string& name, const struct stat& created,
+                     TPendingFile& content);
+
 // Puts content under name, which is not there (any more): name is made empty, then replaced by
 // content in one step. Used where a target went away while it was saved.
 int SaveUnderNewName(const TSteps& steps, const std::string& name, TPendingFile& content);
