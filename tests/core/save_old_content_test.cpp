@@ -3,6 +3,7 @@
 // saved gets the content as a new name; a file rewritten in place needs no room in TMPDIR; and a
 // recovery copy a killed save left is reported by the next save, or removed where it holds what
 // the file holds. Permissions are tried as another user in a child process.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,10 +146,21 @@ INSTANTIATE_TEST_SUITE_P(Roads, RemovedWhileSaved,
                                            RemovedCase{"InPlace", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// A script larger than what waits in memory, saved in place while TMPDIR is a disk of 17 MB that
-// takes that much but not the rest: the new content waits beside the file or in the user's
-// folder, not in TMPDIR.
-TEST_F(SaveOldContent, InPlaceNeedsNoRoomInTheTemporaryFolder) {
+// A script larger than what waits in memory while TMPDIR is a disk of 17 MB that takes that much
+// but not the rest: saved in place, the new content waits beside the file or in the user's folder;
+// for standard output it goes back to memory when TMPDIR is full. Nothing stays in TMPDIR.
+struct RoomCase {
+  const char* label;
+  bool to_standard_output;  // else in place over a hard-linked file
+};
+
+void PrintTo(const RoomCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class NoRoomInTmpdir : public SaveOldContent, public ::testing::WithParamInterface<RoomCase> {};
+
+TEST_P(NoRoomInTmpdir, IsNoFailure) {
   RequireRoot();
   const std::string tmp = dir_.File("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
@@ -160,9 +172,13 @@ TEST_F(SaveOldContent, InPlaceNeedsNoRoomInTheTemporaryFolder) {
   const std::string line(998, 'n');
   const int code = InChild([&] {
     setenv("TMPDIR", tmp.c_str(), 1);
+    if (GetParam().to_standard_output) {
+      const int out = open(path.c_str(), O_WRONLY | O_TRUNC);
+      if (out < 0 || dup2(out, 1) != 1) return 99;
+    }
     return CodeOf([&] {
       TLineFile file;
-      file.CreateForWriting(path);
+      file.CreateForWriting(GetParam().to_standard_output ? "/dev/stdout" : path);
       for (int k = 0; k < 24000; ++k) file.WriteNextLine(line);  // 24 MB
       file.FlushAndClose();
     });
@@ -173,6 +189,11 @@ TEST_F(SaveOldContent, InPlaceNeedsNoRoomInTheTemporaryFolder) {
   EXPECT_EQ(ReadFileBytes(path).size(), 24000u * 1000u);
   EXPECT_EQ(in_tmp, Names{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, NoRoomInTmpdir,
+                         ::testing::Values(RoomCase{"InPlace", false},
+                                           RoomCase{"StandardOutput", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A recovery copy beside the file that a process no longer running left: one that differs from
 // the file is the user's to judge, so the next save tells of it and leaves both as they are; one
