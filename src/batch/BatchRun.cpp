@@ -58,6 +58,13 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   script.Finish();
 }
 
+std::string BatchFailureText(const std::exception& failure) {
+  if (const auto* file = dynamic_cast<const EInOutError*>(&failure)) {
+    return ErrorBoxText(file->DetailedMessage());  // the file and what the system said
+  }
+  return ErrorBoxText(FailureMessage(failure));
+}
+
 int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
                     bool show_progress) {
   switch (args.action) {
@@ -80,7 +87,7 @@ int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
     return 0;
   } catch (const std::exception& failure) {
     progress.Clear();
-    std::fprintf(err, "vindrel-batch: %s\n", ErrorBoxText(FailureMessage(failure)).c_str());
+    std::fprintf(err, "vindrel-batch: %s\n", BatchFailureText(failure).c_str());
     return 1;
   }
 }

@@ -23,4 +23,8 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress);
 int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
                     bool show_progress);
 
+// The text of a failure as the window's error box would show it; for a file's failure, the
+// file's name and what the system said come first.
+std::string BatchFailureText(const std::exception& failure);
+
 }  // namespace vindrel

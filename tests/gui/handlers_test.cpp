@@ -6,6 +6,12 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+
 #include "gui/qt/ControlImpl.h"
 #include "support/FolderListing.h"
 #include "support/TempDir.h"
@@ -218,6 +224,37 @@ class HandlersTest : public QObject {
     QCOMPARE(B(ReadFileBytes(script_path)), QByteArray("x\r\n\r\n"));
     QCOMPARE(B(dialogs.Requests()[0].name), QByteArray("SaveDialog1"));
     QCOMPARE(B(dialogs.Requests()[1].name), QByteArray("SaveDialog2"));
+  }
+
+  // "Spara skript" over a file whose earlier save was killed while it rewrote the file: the error
+  // box tells where the old content is kept, and the file and the copy stay as they are.
+  void interruptedSaveIsToldInTheErrorBox() {
+    TempDir dir;
+    WindowUnderTest window;
+    TForm1& form = window.Form();
+    ScriptedDialogs dialogs;
+    CapturedErrorBoxes boxes;
+    form.Skript.SetText("x\r\n");
+    form.Skript.Synchronize();
+    const std::string script_path = dir.Write("skript.bat", "new head, old tail\r\n");
+    const pid_t ended = fork();
+    if (ended == 0) _exit(0);
+    waitpid(ended, nullptr, 0);
+    const std::string copy =
+        dir.Write("skript.bat.vindrel-recovery-" + std::to_string(ended), "old content\r\n");
+    char resolved[PATH_MAX];
+    QVERIFY(realpath(copy.c_str(), resolved) != nullptr);
+    dialogs.Confirm(script_path);
+
+    form.Button6.Click();
+
+    QCOMPARE(boxes.Boxes().size(), std::size_t(1));
+    QCOMPARE(
+        B(boxes.Boxes()[0].second),
+        B("An earlier save of " + script_path + " was interrupted; its old content is kept in " +
+          resolved + ". Move or remove that file, then save again."));
+    QCOMPARE(B(ReadFileBytes(script_path)), QByteArray("new head, old tail\r\n"));
+    QCOMPARE(B(ReadFileBytes(copy)), QByteArray("old content\r\n"));
   }
 
   // Each dialog starts from the full path chosen in it before; SaveDialog1 proposes

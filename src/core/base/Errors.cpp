@@ -25,6 +25,12 @@ std::string EInOutError::MessageFor(int code) {
   }
 }
 
+std::string EInOutError::DetailedMessage() const {
+  if (file_.empty()) return Message();
+  if (system_text_.empty()) return file_ + ": " + Message() + ".";
+  return file_ + ": " + system_text_ + " (" + Message() + ").";
+}
+
 EConvertError EConvertError::InvalidInteger(std::string_view text) {
   std::string message;
   message.reserve(text.size() + 32);

@@ -38,16 +38,30 @@ inline constexpr int kInvalidNumericInput = 106;
 inline constexpr int kSystemDiskFull = 112;
 }  // namespace io
 
-// A failed file step, with its numeric code and the message the table gives for it.
+// A failed file step, with its numeric code and the message the table gives for it (what the
+// error box shows). A failure of the system's file access also names the file and carries what
+// the system said, for the command line.
 class EInOutError : public Exception {
  public:
   explicit EInOutError(int code) : Exception(MessageFor(code)), code_(code) {}
+  EInOutError(int code, std::string file, std::string system_text)
+      : Exception(MessageFor(code)),
+        code_(code),
+        file_(std::move(file)),
+        system_text_(std::move(system_text)) {}
   int ErrorCode() const noexcept { return code_; }
+  const std::string& FileName() const noexcept { return file_; }
+  const std::string& SystemText() const noexcept { return system_text_; }
+  // "<file>: <what the system said> (<message>).", or the message alone when the failure names
+  // no file: "out.bat: No space left on device (I/O error 112)."
+  std::string DetailedMessage() const;
   // "File not found", "Invalid filename", ... or "I/O error %d".
   static std::string MessageFor(int code);
 
  private:
   int code_;
+  std::string file_;
+  std::string system_text_;
 };
 
 // A placeholder whose column text is no number.

@@ -70,10 +70,19 @@ class IFileSystem {
   // The existence test: name taken as a pattern with * and ?, the first match a file (not a
   // folder) whose last-write time lies in the years 1980 to 2107 in local time. Never fails.
   virtual bool IsExistingFile(const std::string& name) = 0;
+  // The recovery copy (see RecoveryCopy.h) that an interrupted save of name left behind, its
+  // process gone, while it still differs from the file; "" when there is none. A copy that holds
+  // what the file holds is removed here. Never fails: a copy it cannot check is reported.
+  virtual std::string LeftRecoveryCopy(const std::string& name) {
+    (void)name;
+    return {};
+  }
 };
 
 // The code of the I/O message table for a failure of the platform's file access.
 int IoCodeOf(int error);
+// What the platform says for such a failure, in its own words ("No space left on device").
+std::string SystemErrorText(int error);
 
 // The real file system of the machine, on the platform's own calls.
 IFileSystem& SystemFileSystem();

@@ -6,6 +6,7 @@
 
 #include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
+#include "core/base/RecoveryCopy.h"
 
 // Line files on the file access of core/base/FileSystem.h: this file holds the line rules, the
 // blocks, the end-of-data byte and the codes; how a file is opened, shared and saved is the
@@ -67,7 +68,7 @@ struct TLineFile::State {
   // Releases the file and reports the failure: the first one is the one the caller sees.
   [[noreturn]] void Fail(int error) {
     Release();
-    throw EInOutError(IoCodeOf(error));
+    throw EInOutError(IoCodeOf(error), name, SystemErrorText(error));
   }
 
   void Expect(Mode wanted) const {
@@ -139,7 +140,9 @@ void TLineFile::OpenForReading(const std::string& name) {
   s.name = name;
   if (IsUnusableName(name)) throw EInOutError(io::kPathNotFound);
   std::unique_ptr<IReadableFile> reader;
-  if (int error = fs.OpenForReading(name, reader)) throw EInOutError(IoCodeOf(error));
+  if (int error = fs.OpenForReading(name, reader)) {
+    throw EInOutError(IoCodeOf(error), name, SystemErrorText(error));
+  }
   s.reader = std::move(reader);
   s.mode = State::Mode::kReading;
   s.PrepareBuffer();
@@ -153,8 +156,13 @@ void TLineFile::CreateForWriting(const std::string& name) {
   IFileSystem& fs = s.TakeFileSystem();
   s.name = name;
   if (IsUnusableName(name)) throw EInOutError(io::kPathNotFound);
+  // What an interrupted save left of the old content is the user's to judge before a new save.
+  const std::string left = fs.LeftRecoveryCopy(name);
+  if (!left.empty()) throw ERecoveryCopyLeft(name, left);
   std::unique_ptr<ISaveFile> save;
-  if (int error = fs.BeginSave(name, save)) throw EInOutError(IoCodeOf(error));
+  if (int error = fs.BeginSave(name, save)) {
+    throw EInOutError(IoCodeOf(error), name, SystemErrorText(error));
+  }
   s.save = std::move(save);
   s.mode = State::Mode::kWriting;
   s.PrepareBuffer();

@@ -17,7 +17,10 @@ class IFileSystem;  // core/base/FileSystem.h
 // A file is never left open after a failure, and a failed save leaves the old file as it was.
 // A save of a name not there yet creates and holds it at CreateForWriting; an existing file is
 // only checked there and takes its new content at FlushAndClose, which is also where another
-// program holding it makes the save fail (code 32).
+// program holding it makes the save fail (code 32). Where an earlier save of the name was killed
+// while it rewrote the file in place and left a recovery copy of the old content that differs
+// from the file, CreateForWriting throws ERecoveryCopyLeft (see RecoveryCopy.h) and changes
+// nothing. A failure of the system's file access names the file and says what the system said.
 class TLineFile {
  public:
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;

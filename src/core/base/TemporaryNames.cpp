@@ -6,12 +6,24 @@ namespace {
 constexpr std::string_view kMarker = ".vindrel-";
 constexpr std::size_t kMaxBaseInName = 200;
 constexpr std::size_t kRandomCharacters = 6;
+constexpr std::string_view kCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 }  // namespace
 
 std::string TemporaryNamePrefix(std::string_view target_base, unsigned long process_id) {
   return "." + std::string(target_base.substr(0, kMaxBaseInName)) + std::string(kMarker) +
          std::to_string(process_id) + "-";
+}
+
+std::string TemporaryName(std::string_view target_base, unsigned long process_id,
+                          std::uint64_t random) {
+  std::string name = TemporaryNamePrefix(target_base, process_id);
+  for (std::size_t i = 0; i < kRandomCharacters; ++i) {
+    name += kCharacters[random % kCharacters.size()];
+    random /= kCharacters.size();
+  }
+  return name;
 }
 
 unsigned long TemporaryNameOwner(std::string_view name) {

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vindrel {
 
-// The name of a file that holds a save's new content beside its target until the commit:
-// ".<target's name>.vindrel-<process id>-<six characters>". The process id tells whether the
-// process that made it still runs, so that a later save can remove what a killed one left.
+// The name of a file that holds a save's new content beside its target until the commit, on
+// every platform: ".<target's name>.vindrel-<process id>-<six characters>". The process id tells
+// whether the process that made it still runs, so that a later save can remove what a killed one
+// left; the six characters keep two saves of one process apart.
 //
 // TemporaryNamePrefix gives the name without its six characters (the target's name cut to 200
-// bytes); TemporaryNameOwner gives the process id in such a name, or 0 for any other name.
+// bytes); TemporaryName the whole name, its six characters made from random; TemporaryNameOwner
+// gives the process id in such a name, or 0 for any other name.
 std::string TemporaryNamePrefix(std::string_view target_base, unsigned long process_id);
+std::string TemporaryName(std::string_view target_base, unsigned long process_id,
+                          std::uint64_t random);
 unsigned long TemporaryNameOwner(std::string_view name);
 
 }  // namespace vindrel
