@@ -1,0 +1,40 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "core/base/win/WindowsSteps.h"
+
+namespace vindrel::win {
+
+// The recovery copy of an in-place save on Windows (name and place: see RecoveryCopy.h): beside
+// the file where its folder takes a new file, else in %LOCALAPPDATA%\Vindrel. Made whole and
+// flushed, with its folder entry, before the first byte of the file changes; removed only by
+// Remove, once the file's new content is durable or its old content is back.
+class TRecoveryFile {
+ public:
+  TRecoveryFile() = default;
+  ~TRecoveryFile();  // lets the copy go and leaves it where it is
+  TRecoveryFile(const TRecoveryFile&) = delete;
+  TRecoveryFile& operator=(const TRecoveryFile&) = delete;
+
+  // Copies target's whole content (target_name's file, open for reading) into a new copy.
+  int Make(const TSteps& steps, const std::string& target_name, HANDLE target);
+  // Writes the copy's content back over target from its start, ends and flushes the file.
+  int PutBack(const TSteps& steps, HANDLE target);
+  void Remove() noexcept;
+  const std::string& Name() const { return name_; }
+
+ private:
+  int Create(const TSteps& steps, const std::string& target_name);
+
+  HANDLE handle_ = INVALID_HANDLE_VALUE;
+  std::string name_;
+};
+
+// The copy an interrupted in-place save of name left, its process gone, while it differs from
+// the file; "" when there is none. A copy that holds what the file holds is removed.
+std::string LeftRecoveryCopyOf(const std::string& name);
+
+}  // namespace vindrel::win
