@@ -66,8 +66,22 @@ int CarryLook(const TSteps& steps, HANDLE target, HANDLE replacement) {
   std::vector<char> security;
   if (int error = SecurityOf(target, security)) return error;
 
+  std::vector<char> replacement_security;
+  if (int error = SecurityOf(replacement, replacement_security)) return error;
+
   if (int error = steps.Fault(FsCall::kMode)) return error;
-  if (!SetKernelObjectSecurity(replacement, kCarriedSecurity, security.data())) return LastError();
+  // Owner and group are set only where they differ: setting them takes WRITE_OWNER, which the
+  // file's maker may not have been given.
+  SECURITY_INFORMATION carried_parts = DACL_SECURITY_INFORMATION;
+  PSID owner[2] = {}, group[2] = {};
+  BOOL defaulted = FALSE;
+  GetSecurityDescriptorOwner(security.data(), &owner[0], &defaulted);
+  GetSecurityDescriptorOwner(replacement_security.data(), &owner[1], &defaulted);
+  GetSecurityDescriptorGroup(security.data(), &group[0], &defaulted);
+  GetSecurityDescriptorGroup(replacement_security.data(), &group[1], &defaulted);
+  if (!SameSid(owner[0], owner[1])) carried_parts |= OWNER_SECURITY_INFORMATION;
+  if (!SameSid(group[0], group[1])) carried_parts |= GROUP_SECURITY_INFORMATION;
+  if (!SetKernelObjectSecurity(replacement, carried_parts, security.data())) return LastError();
   FILE_BASIC_INFO carried{};
   carried.CreationTime = basic.CreationTime;
   carried.FileAttributes = basic.FileAttributes & kCarriedAttributes;

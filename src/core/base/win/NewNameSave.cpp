@@ -33,7 +33,7 @@ int TNewNameSave::Commit() {
     if (error == 0) {
       CloseHandle(held_);
       held_ = INVALID_HANDLE_VALUE;
-      error = content_.ReplaceName(steps_, name_);
+      error = content_.GiveName(steps_, name_, true);
     }
   }
   if (error != 0) {

@@ -5,6 +5,7 @@
 
 #include "core/base/FilePaths.h"
 #include "core/base/RecoveryCopy.h"
+#include "core/base/win/PendingFile.h"
 
 namespace vindrel::win {
 namespace {
@@ -88,53 +89,44 @@ std::string LeftCopyAmong(const std::string& name, const std::string& stem,
 
 }  // namespace
 
-TRecoveryFile::~TRecoveryFile() {
-  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-}
-
-int TRecoveryFile::Create(const TSteps& steps, const std::string& target_name) {
-  const std::string base = BaseNameOf(target_name);
-  name_ =
-      BesideName(target_name, RecoveryCopyName(RecoveryStemBeside(base), GetCurrentProcessId()));
-  int error = steps.Open(name_, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle_);
-  if (error != ERROR_ACCESS_DENIED) return error;
-  const std::string folder = UserFolder();
-  if (folder.empty()) return error;
-  if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    return error;
-  }
-  name_ = folder + "\\" +
-          RecoveryCopyName(RecoveryStemInUserFolder(base, FullNameOf(target_name)),
-                           GetCurrentProcessId());
-  return steps.Open(name_, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, handle_);
-}
-
+// The copy is made complete under a temporary name, then named: a copy under its own name is
+// always the whole old content.
 int TRecoveryFile::Make(const TSteps& steps, const std::string& target_name, HANDLE target) {
-  if (int error = Create(steps, target_name)) {
-    handle_ = INVALID_HANDLE_VALUE;
-    name_.clear();
-    return error;
+  const std::string base = BaseNameOf(target_name);
+  std::string name =
+      BesideName(target_name, RecoveryCopyName(RecoveryStemBeside(base), GetCurrentProcessId()));
+  TPendingFile copy;
+  int error = copy.Open(steps, name);
+  if (error == ERROR_ACCESS_DENIED) {  // the file's folder takes no new file
+    const std::string folder = UserFolder();
+    if (folder.empty()) return error;
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return error;
+    }
+    name = folder + "\\" +
+           RecoveryCopyName(RecoveryStemInUserFolder(base, FullNameOf(target_name)),
+                            GetCurrentProcessId());
+    error = copy.Open(steps, name);
   }
-  int error = CopyAll(steps, target, handle_);
-  if (error == 0) error = steps.Sync(handle_);
-  if (error != 0) {
-    Remove();
-    return error;
-  }
-  SyncFolder(FolderOf(name_));
-  return 0;
+  if (error == 0) error = CopyAll(steps, target, copy.Handle());
+  if (error == 0) error = copy.Sync(steps);
+  if (error == 0) error = copy.GiveName(steps, name, false);
+  if (error == 0) name_ = name;
+  return error;
 }
 
 int TRecoveryFile::PutBack(const TSteps& steps, HANDLE target) {
-  if (int error = Rewind(target)) return error;
-  if (int error = CopyAll(steps, handle_, target)) return error;
-  if (int error = steps.Truncate(target)) return error;
-  return steps.Sync(target);
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (int error = steps.Open(name_, GENERIC_READ, OPEN_EXISTING, copy)) return error;
+  int error = Rewind(target);
+  if (error == 0) error = CopyAll(steps, copy, target);
+  CloseHandle(copy);
+  if (error == 0) error = steps.Truncate(target);
+  if (error == 0) error = steps.Sync(target);
+  return error;
 }
 
 void TRecoveryFile::Remove() noexcept {
-  if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  handle_ = INVALID_HANDLE_VALUE;
   if (!name_.empty()) DeleteFileA(name_.c_str());
   name_.clear();
 }

@@ -15,21 +15,18 @@ namespace vindrel::win {
 class TRecoveryFile {
  public:
   TRecoveryFile() = default;
-  ~TRecoveryFile();  // lets the copy go and leaves it where it is
   TRecoveryFile(const TRecoveryFile&) = delete;
   TRecoveryFile& operator=(const TRecoveryFile&) = delete;
 
-  // Copies target's whole content (target_name's file, open for reading) into a new copy.
+  // Copies target's whole content (target_name's file, open for reading) into a new copy, which
+  // gets its name only once it is complete and flushed.
   int Make(const TSteps& steps, const std::string& target_name, HANDLE target);
   // Writes the copy's content back over target from its start, ends and flushes the file.
   int PutBack(const TSteps& steps, HANDLE target);
-  void Remove() noexcept;
+  void Remove() noexcept;  // the copy is otherwise left where it is
   const std::string& Name() const { return name_; }
 
  private:
-  int Create(const TSteps& steps, const std::string& target_name);
-
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
   std::string name_;
 };
 

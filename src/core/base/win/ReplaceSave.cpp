@@ -25,7 +25,7 @@ int TReplaceSave::Replace() {
   }
   if (error == ERROR_FILE_NOT_FOUND) {  // gone meanwhile: saved as a new file of that name
     error = content_->Sync(steps_);
-    return error != 0 ? error : content_->ReplaceName(steps_, name_);
+    return error != 0 ? error : content_->GiveName(steps_, name_, true);
   }
   if (error != 0) return error;
   if (GetFileType(target) != FILE_TYPE_DISK) {
@@ -36,7 +36,7 @@ int TReplaceSave::Replace() {
   const int carried = CarryLook(steps_, target, content_->Handle());
   CloseHandle(target);  // a file that is open cannot be replaced
   if (int synced = content_->Sync(steps_)) return synced;
-  if (carried != 0 || content_->ReplaceName(steps_, name_) != 0) return GoInPlace();
+  if (carried != 0 || content_->GiveName(steps_, name_, true) != 0) return GoInPlace();
   return 0;
 }
 

@@ -14,10 +14,9 @@ int LastError() {
 }
 
 int TSteps::Open(const std::string& name, DWORD access, DWORD disposition, HANDLE& handle,
-                 DWORD share) const {
+                 DWORD share, DWORD flags) const {
   if (int error = Fault(FsCall::kOpen)) return error;
-  handle = CreateFileA(name.c_str(), access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+  handle = CreateFileA(name.c_str(), access, share, nullptr, disposition, flags, nullptr);
   return handle == INVALID_HANDLE_VALUE ? LastError() : 0;
 }
 

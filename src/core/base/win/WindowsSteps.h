@@ -20,7 +20,7 @@ class TSteps {
 
   // CreateFileA; others may share the file as share says (by default: only read it).
   int Open(const std::string& name, DWORD access, DWORD disposition, HANDLE& handle,
-           DWORD share = FILE_SHARE_READ) const;
+           DWORD share = FILE_SHARE_READ, DWORD flags = FILE_ATTRIBUTE_NORMAL) const;
   int Read(HANDLE handle, char* buffer, std::size_t size, std::size_t& done) const;
   int WriteAll(HANDLE handle, const char* data, std::size_t size) const;
   int Sync(HANDLE handle) const;
