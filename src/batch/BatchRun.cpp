@@ -26,6 +26,9 @@ std::string BatchFailureText(const std::exception& failure) {
   if (const auto* refused = dynamic_cast<const EListRefused*>(&failure)) {
     return ErrorBoxText(refused->Reason());
   }
+  if (const auto* file = dynamic_cast<const EInOutError*>(&failure)) {
+    return ErrorBoxText(file->DetailedMessage());  // the file and what the system said
+  }
   if (const auto* known = dynamic_cast<const Exception*>(&failure)) {
     return ErrorBoxText(known->Message());
   }

@@ -30,7 +30,8 @@ int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
                     bool show_progress);
 
 // The text of a failure as the window's error box would show it; why the list was refused
-// where the window says nothing.
+// where the window says nothing; for a file's failure, also the file's name and what the system
+// said.
 std::string BatchFailureText(const std::exception& failure);
 
 }  // namespace vindrel

@@ -43,7 +43,8 @@ const FailureCase kFailures[] = {
     {"EmptyLastLineOfATwoFieldList", "a;b\r\n\r\n", "[00]\r\n", "out.bat",
      "vindrel-batch: Line 2 of l.skv has 1 field, the first line has 2 fields.\n"},
     // Failures the window shows in its error box, as the box shows them.
-    {"TemplateMissing", "a\r\n", "", "out.bat", "vindrel-batch: File not found.\n"},
+    {"TemplateMissing", "a\r\n", "", "out.bat",
+     "vindrel-batch: t.skt: No such file or directory (File not found).\n"},
     {"PlaceholderOfOneDigit", "a\r\n", "x\r\n[5]\r\n", "out.bat",
      "vindrel-batch: '5]' is not a valid integer value.\n"},
     {"OpenBracketAtTheEnd", "a\r\n", "x [", "out.bat",
@@ -51,7 +52,7 @@ const FailureCase kFailures[] = {
     {"NegativeColumn", "a\r\n", "[-1]\r\n", "out.bat",
      "vindrel-batch: List index out of bounds (-1)\n"},
     {"OutputFolderMissing", "a\r\n", "[00]\r\n", "no/such/folder/out.bat",
-     "vindrel-batch: Invalid filename.\n"},
+     "vindrel-batch: no/such/folder/out.bat: Not a directory (Invalid filename).\n"},
 };
 
 class Failure : public ::testing::TestWithParam<FailureCase> {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -130,7 +132,8 @@ TEST_P(FailureOrder, TheListsLastPassFailsFirst) {
   }
   EXPECT_TRUE(failing.Reached());
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "vindrel-batch: I/O error " + std::to_string(1000 + EIO) + ".\n");
+  EXPECT_EQ(result.err, "vindrel-batch: " + list + ": " + std::strerror(EIO) + " (I/O error " +
+                            std::to_string(1000 + EIO) + ").\n");
   EXPECT_EQ(result.out, "");
 }
 

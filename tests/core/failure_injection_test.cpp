@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -352,7 +353,7 @@ TEST_P(SaveFailureInjection, SavingAScriptInPlaceOverAnEarlierFile) {
   WalkSave({"skript.bat", true, true, {kOpen, kRead, kWrite, kSync}});
 }
 TEST_P(SaveFailureInjection, SavingAScriptUnderANewName) {
-  WalkSave({"skript.bat", false, false, {kOpen, kWrite, kSync, kClose}});
+  WalkSave({"skript.bat", false, false, {kOpen, kWrite, kSync, kRename}});
 }
 
 #ifdef VINDREL_HAVE_BATCH
@@ -396,7 +397,13 @@ TEST_P(FailureInjection, TheBatchCommand) {
       return false;
     }
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(said, "vindrel-batch: " + ErrorBoxText(GetParam().message) + "\n");
+    // The failing file by the name it was given, what the system said, and the box's message.
+    const std::string detail =
+        ": " + std::string(std::strerror(GetParam().error)) + " (" + GetParam().message + ").\n";
+    const bool names_a_file = said == "vindrel-batch: " + list_path + detail ||
+                              said == "vindrel-batch: " + template_path + detail ||
+                              said == "vindrel-batch: " + output + detail;
+    EXPECT_TRUE(names_a_file) << said;
     EXPECT_EQ(ReadFileBytes(output), earlier);
     return true;
   });

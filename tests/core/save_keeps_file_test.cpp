@@ -24,7 +24,6 @@
 
 #include "core/base/Errors.h"
 #include "core/base/LineFile.h"
-#include "core/base/posix/PosixTemporaryFiles.h"
 #include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
@@ -292,8 +291,10 @@ TEST_F(SaveTest, NamedTemporaryFilesDoNotOutliveTheirProcess) {
     ASSERT_NE(child, -1);
     if (child == 0) {
       close(ready[0]);
-      posix::UseNamedTemporaryFilesOnly(true);
-      TLineFile file(nullptr, 4);
+      // The second open is the unnamed file's (the first tries the name as a new one).
+      TFaultyFileSystem no_unnamed_files;
+      no_unnamed_files.FailAt(FsCall::kOpen, 2, EOPNOTSUPP);
+      TLineFile file(&no_unnamed_files, 4);
       file.CreateForWriting(path);
       file.WriteNextLine("new content");
       (void)!write(ready[1], "r", 1);

@@ -5,7 +5,8 @@
 
 namespace vindrel {
 
-// Splitting of POSIX file names at their last "/", with no access to the disk.
+// Splitting of file names at their last folder separator, with no access to the disk, by the
+// platform's rule ("/" on POSIX; "\\", "/" and a drive's "C:" on Windows).
 //   FolderOf("a/b/c") == "a/b", FolderOf("c") == ".", FolderOf("/c") == "/"
 //   BaseNameOf("a/b/c") == "c", BaseNameOf("a/b/") == ""
 std::string FolderOf(std::string_view name);

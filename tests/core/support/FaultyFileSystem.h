@@ -50,6 +50,9 @@ class TFaultyFileSystem final : public TFaultPlan, public IFileSystem {
     return system_->BeginSave(name, save);
   }
   bool IsExistingFile(const std::string& name) override { return system_->IsExistingFile(name); }
+  std::string LeftRecoveryCopy(const std::string& name) override {
+    return system_->LeftRecoveryCopy(name);
+  }
 
  private:
   std::unique_ptr<IFileSystem> system_;

@@ -20,6 +20,9 @@ class TForwardingFileSystem : public IFileSystem {
     return inner_.BeginSave(name, save);
   }
   bool IsExistingFile(const std::string& name) override { return inner_.IsExistingFile(name); }
+  std::string LeftRecoveryCopy(const std::string& name) override {
+    return inner_.LeftRecoveryCopy(name);
+  }
 
  protected:
   IFileSystem& inner() { return inner_; }

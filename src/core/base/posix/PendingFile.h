@@ -27,8 +27,9 @@ class TPendingFile {
   int Write(const TSteps& steps, const char* data, std::size_t size);
   // Replaces name by this file in one step (the signals that end the program held meanwhile):
   // an unnamed file gets a free temporary name beside it first, then is renamed over name.
-  // The file has no name of its own afterwards, whether this succeeded or failed.
-  int ReplaceName(const TSteps& steps, const std::string& name);
+  // The file has no name of its own afterwards, whether this succeeded or failed; link_failed
+  // tells a failure to give the unnamed file its temporary name.
+  int ReplaceName(const TSteps& steps, const std::string& name, bool* link_failed = nullptr);
   // Removes the file (its name, if it has one) and lets it go.
   void Drop() noexcept;
 

@@ -7,7 +7,7 @@
 //   without such locks is used unlocked.
 // - Only regular files are read; a folder, FIFO or device is refused with EACCES (without
 //   waiting on a FIFO).
-// - Saves: see PosixSave.h.
+// - Saves: see SaveRoads.h.
 // - A file-size limit makes a write fail with EFBIG instead of ending the process (SIGXFSZ is
 //   ignored from the first use of the file access on).
 #include <dirent.h>
@@ -24,8 +24,8 @@
 #include "core/base/FilePaths.h"
 #include "core/base/FileSystem.h"
 #include "core/base/NamePattern.h"
-#include "core/base/posix/PosixSave.h"
 #include "core/base/posix/PosixSteps.h"
+#include "core/base/posix/SaveRoads.h"
 
 namespace vindrel {
 namespace {
@@ -76,7 +76,11 @@ class TPosixFileSystem final : public IFileSystem {
   }
 
   int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override {
-    return posix::BeginPosixSave(steps_, name, save);
+    return posix::BeginSaveOnItsRoad(steps_, name, save);
+  }
+
+  std::string LeftRecoveryCopy(const std::string& name) override {
+    return posix::LeftRecoveryCopyOf(name);
   }
 
   bool IsExistingFile(const std::string& name) override {

@@ -7,8 +7,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -25,11 +23,13 @@ constexpr std::size_t kSlotSize = 4096;
 // signals blocked, read by the handler.
 char g_names[kSlots][kSlotSize];
 volatile sig_atomic_t g_used[kSlots];
-std::atomic<bool> g_named_only{false};
+// How many THeldSignals live, and a signal that came meanwhile (0: none).
+volatile sig_atomic_t g_held = 0;
+volatile sig_atomic_t g_waiting = 0;
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-extern "C" void RemoveTemporariesAndEnd(int signal_number) {
+[[noreturn]] void RemoveTemporariesAndEnd(int signal_number) {
   for (int i = 0; i < kSlots; ++i) {
     if (g_used[i]) unlink(g_names[i]);
   }
@@ -37,7 +37,20 @@ extern "C" void RemoveTemporariesAndEnd(int signal_number) {
   restore.sa_handler = SIG_DFL;
   sigemptyset(&restore.sa_mask);
   sigaction(signal_number, &restore, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal_number);
+  _exit(128 + signal_number);  // not reached: the default action ends the process
+}
+
+extern "C" void OnEndingSignal(int signal_number) {
+  if (g_held > 0) {
+    g_waiting = signal_number;
+    return;
+  }
+  RemoveTemporariesAndEnd(signal_number);
 }
 
 void InstallHandlersOnce() {
@@ -48,7 +61,8 @@ void InstallHandlersOnce() {
       if (sigaction(signal_number, nullptr, &current) != 0) continue;
       if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) continue;
       struct sigaction handler {};
-      handler.sa_handler = RemoveTemporariesAndEnd;
+      handler.sa_handler = OnEndingSignal;
+      handler.sa_flags = SA_RESTART;
       sigemptyset(&handler.sa_mask);
       for (int other : kSignals) sigaddset(&handler.sa_mask, other);
       sigaction(signal_number, &handler, nullptr);
@@ -56,36 +70,22 @@ void InstallHandlersOnce() {
   });
 }
 
+sigset_t EndingSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kSignals) sigaddset(&set, signal_number);
+  return set;
+}
+
 // Runs change with the three signals blocked, so that the handler never sees half a slot.
 template <typename Change>
 void WithSignalsBlocked(Change change) {
-  sigset_t blocked, before;
-  sigemptyset(&blocked);
-  for (int signal_number : kSignals) sigaddset(&blocked, signal_number);
+  const sigset_t blocked = EndingSignals();
+  sigset_t before;
   pthread_sigmask(SIG_BLOCK, &blocked, &before);
   change();
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
-
-std::string RandomSuffix() {
-  static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6];
-  if (getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
-                              (static_cast<unsigned long long>(getpid()) << 20);
-    for (unsigned char& byte : bytes) {
-      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-      byte = static_cast<unsigned char>(seed >> 56);
-    }
-  }
-  std::string suffix;
-  for (unsigned char byte : bytes) suffix += kChars[byte % (sizeof kChars - 1)];
-  return suffix;
-}
-
-constexpr std::size_t kSpoolInMemory = 16 * 1024 * 1024;
 
 }  // namespace
 
@@ -115,15 +115,47 @@ void TTemporaryNames::Unregister(const std::string& name) {
   });
 }
 
+THeldSignals::THeldSignals() {
+  InstallHandlersOnce();
+  const sigset_t blocked = EndingSignals();
+  pthread_sigmask(SIG_BLOCK, &blocked, &before_);
+  g_held = g_held + 1;
+}
+
+THeldSignals::~THeldSignals() {
+  g_held = g_held - 1;
+  // A signal another thread took while they were held (this thread's own wait blocked and come
+  // when the mask is restored, with the handler or the action they have now).
+  if (g_held == 0 && g_waiting != 0) RemoveTemporariesAndEnd(g_waiting);
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+std::uint64_t RandomNumber() {
+  std::uint64_t value = 0;
+  if (getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) {
+    return value;
+  }
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  static std::uint64_t counter = 0;
+  value = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(getpid()) << 20) ^
+          (++counter * 0x9E3779B97F4A7C15ULL);
+  return value * 6364136223846793005ULL + 1442695040888963407ULL;
+}
+
+std::string RegisteredTemporaryName(const std::string& folder, const std::string& base) {
+  std::string name =
+      JoinPath(folder, TemporaryName(base, static_cast<unsigned long>(getpid()), RandomNumber()));
+  TTemporaryNames::Register(name);
+  return name;
+}
+
 int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
                          std::string& path, int& fd) {
-  const std::string prefix =
-      JoinPath(folder, TemporaryNamePrefix(base, static_cast<unsigned long>(getpid())));
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string candidate = prefix + RandomSuffix();
-    int opened = -1;
     // Registered before it exists, so that no moment is left in which a signal would leave it.
-    TTemporaryNames::Register(candidate);
+    std::string candidate = RegisteredTemporaryName(folder, base);
+    int opened = -1;
     const int error = steps.Open(candidate, O_RDWR | O_CREAT | O_EXCL, 0600, opened);
     if (error == 0) {
       path = std::move(candidate);
@@ -145,77 +177,6 @@ void RemoveStaleTemporaryFiles(const std::string& folder) {
     if (kill(owner, 0) == -1 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
-}
-
-void UseNamedTemporaryFilesOnly(bool named_only) {
-  g_named_only = named_only;
-}
-
-bool NamedTemporaryFilesOnly() {
-  return g_named_only;
-}
-
-TSpool::~TSpool() {
-  if (fd_ >= 0) close(fd_);
-}
-
-int TSpool::Write(const char* data, std::size_t size) {
-  if (fd_ < 0 && memory_.size() + size > kSpoolInMemory) {
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::string folder = tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
-    const TSteps plain(nullptr);
-    int fd = -1;
-    if (plain.OpenUnnamed(folder, fd) == 0) {
-      if (plain.WriteAll(fd, memory_.data(), memory_.size()) == 0) {
-        fd_ = fd;
-        std::string().swap(memory_);
-      } else {
-        close(fd);
-      }
-    }
-  }
-  if (fd_ >= 0) {
-    if (int error = TSteps(nullptr).WriteAll(fd_, data, size, size_)) return error;
-  } else {
-    try {
-      memory_.append(data, size);
-    } catch (const std::bad_alloc&) {
-      return ENOMEM;
-    }
-  }
-  size_ += static_cast<off_t>(size);
-  return 0;
-}
-
-int TSpool::Take(const TSteps& steps, int fd, off_t size) {
-  std::string block(1 << 20, '\0');
-  for (off_t offset = 0; offset < size;) {
-    const std::size_t want =
-        static_cast<std::size_t>(std::min<off_t>(size - offset, static_cast<off_t>(block.size())));
-    std::size_t got = 0;
-    if (int error = steps.ReadAt(fd, block.data(), want, offset, got)) return error;
-    if (got == 0) return EIO;
-    if (int error = Write(block.data(), got)) return error;
-    offset += static_cast<off_t>(got);
-  }
-  return 0;
-}
-
-int TSpool::ReadAt(off_t offset, char* buffer, std::size_t size) const {
-  if (fd_ < 0) {
-    std::memcpy(buffer, memory_.data() + offset, size);
-    return 0;
-  }
-  while (size > 0) {
-    const ssize_t got = pread(fd_, buffer, size, offset);
-    if (got == -1 && errno == EINTR) continue;
-    if (got == -1) return errno;
-    if (got == 0) return EIO;
-    buffer += got;
-    size -= static_cast<std::size_t>(got);
-    offset += got;
-  }
-  return 0;
 }
 
 }  // namespace vindrel::posix

@@ -1,10 +1,9 @@
 #pragma once
 
-#include <sys/types.h>
+#include <signal.h>
 
-#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "core/base/posix/PosixSteps.h"
 
@@ -15,9 +14,9 @@ namespace vindrel::posix {
 // - A name registered here is removed when SIGINT, SIGTERM or SIGHUP ends the process (the
 //   handler, installed where the signal still had its default action, removes every registered
 //   name, restores the default action and raises the signal again).
-// - A named temporary file is ".<name>.vindrel-<pid>-<six characters>" beside its target.
-//   RemoveStaleTemporaryFiles removes those of processes that are no longer running, so what a
-//   SIGKILL left behind goes with the next save into that folder.
+// - A named temporary file is ".<name>.vindrel-<pid>-<six characters>" beside its target (see
+//   TemporaryNames.h). RemoveStaleTemporaryFiles removes those of processes that are no longer
+//   running, so what a SIGKILL left behind goes with the next save into that folder.
 class TTemporaryNames {
  public:
   // Registers name; false when every slot is taken (the name is then not removed on a signal).
@@ -25,36 +24,28 @@ class TTemporaryNames {
   static void Unregister(const std::string& name);
 };
 
-// Creates ".<base>.vindrel-<pid>-XXXXXX" in folder (0600, opened for reading and writing) and
-// registers it. path receives its name.
-int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
-                         std::string& path, int& fd);
-void RemoveStaleTemporaryFiles(const std::string& folder);
-
-// Test seam: whether saves use named temporary files even where unnamed ones are offered.
-void UseNamedTemporaryFilesOnly(bool named_only);
-bool NamedTemporaryFilesOnly();
-
-// New content collected before it goes anywhere: in memory while small, then in an unnamed file
-// in the system's temporary folder (TMPDIR, else /tmp); it vanishes with the object.
-class TSpool {
+// While one lives, SIGINT, SIGTERM and SIGHUP wait: blocked in this thread, and where the handler
+// above is installed, one that another thread takes is noted. When the last one goes, a signal
+// that came meanwhile ends the process as it would have (registered names removed, the default
+// action); one that is ignored or handled elsewhere takes its course.
+class THeldSignals {
  public:
-  TSpool() = default;
-  ~TSpool();
-  TSpool(const TSpool&) = delete;
-  TSpool& operator=(const TSpool&) = delete;
-
-  int Write(const char* data, std::size_t size);
-  // Copies size bytes of fd from its offset 0 to the end of the spool.
-  int Take(const TSteps& steps, int fd, off_t size);
-  off_t Size() const { return size_; }
-  // Reads size bytes at offset (the whole run, or fails).
-  int ReadAt(off_t offset, char* buffer, std::size_t size) const;
+  THeldSignals();
+  ~THeldSignals();
+  THeldSignals(const THeldSignals&) = delete;
+  THeldSignals& operator=(const THeldSignals&) = delete;
 
  private:
-  std::string memory_;
-  int fd_ = -1;
-  off_t size_ = 0;
+  sigset_t before_;
 };
+
+// Creates a temporary name (see TemporaryNames.h) in folder, 0600, opened for reading and
+// writing, and registers it. path receives its name.
+int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
+                         std::string& path, int& fd);
+// A free temporary name for base in folder (registered; the caller makes the file).
+std::string RegisteredTemporaryName(const std::string& folder, const std::string& base);
+void RemoveStaleTemporaryFiles(const std::string& folder);
+std::uint64_t RandomNumber();
 
 }  // namespace vindrel::posix

@@ -1,0 +1,242 @@
+#include "core/base/posix/PosixRecoveryCopy.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/base/FilePaths.h"
+#include "core/base/RecoveryCopy.h"
+#include "core/base/posix/PosixTemporaryFiles.h"
+
+namespace vindrel::posix {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+// The user's recovery folders, the first choice first: the one the environment names, the one in
+// the account's home (where HOME is another user's, as after su), and where no home can be
+// written, one of the user's own in the temporary folder.
+std::vector<std::string> UserRecoveryFolders() {
+  std::vector<std::string> folders;
+  const auto add = [&](std::string folder) {
+    if (folder.empty()) return;
+    for (const std::string& known : folders) {
+      if (known == folder) return;
+    }
+    folders.push_back(std::move(folder));
+  };
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  add(PosixRecoveryFolder(state != nullptr ? state : "", home != nullptr ? home : ""));
+  if (const passwd* user = getpwuid(geteuid())) add(PosixRecoveryFolder("", user->pw_dir));
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string temporary = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  add(JoinPath(temporary, "vindrel-" + std::to_string(geteuid())));
+  return folders;
+}
+
+// Makes folder and the folders above it that are missing, for this user alone.
+bool MakeFolders(const std::string& folder) {
+  struct stat info {};
+  if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  const std::string above = FolderOf(folder);
+  if (above != folder && above != "." && !MakeFolders(above)) return false;
+  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+// The user's recovery folder, made where missing: this user's own, no link to another's.
+bool MakeOwnFolder(const std::string& folder) {
+  if (!MakeFolders(folder)) return false;
+  struct stat info {};
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+bool MayWrite(const std::string& folder) {
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Copies size bytes from from (offset 0) to to (offset 0); read_failed tells a failure to read.
+int CopyBytes(const TSteps& steps, int from, int to, off_t size, bool* read_failed = nullptr) {
+  std::string block(kBlock, '\0');
+  for (off_t offset = 0; offset < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(size - offset, kBlock));
+    std::size_t got = 0;
+    int error = steps.ReadAt(from, block.data(), want, offset, got);
+    if (error == 0 && got == 0) error = EIO;
+    if (error != 0) {
+      if (read_failed != nullptr) *read_failed = true;
+      return error;
+    }
+    if (int error = steps.WriteAll(to, block.data(), got, offset)) return error;
+    offset += static_cast<off_t>(got);
+  }
+  return 0;
+}
+
+bool SameContent(int a, int b) {
+  struct stat sa {
+  }, sb{};
+  if (fstat(a, &sa) != 0 || fstat(b, &sb) != 0 || sa.st_size != sb.st_size) return false;
+  std::string x(kBlock, '\0'), y(kBlock, '\0');
+  for (off_t offset = 0; offset < sa.st_size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<off_t>(sa.st_size - offset, kBlock));
+    if (pread(a, x.data(), want, offset) != static_cast<ssize_t>(want) ||
+        pread(b, y.data(), want, offset) != static_cast<ssize_t>(want) ||
+        std::memcmp(x.data(), y.data(), want) != 0) {
+      return false;
+    }
+    offset += static_cast<off_t>(want);
+  }
+  return true;
+}
+
+bool IsRunning(unsigned long pid) {
+  if (pid == static_cast<unsigned long>(getpid())) return true;
+  if (pid > static_cast<unsigned long>(INT_MAX)) return false;
+  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+// In folder, the copies with stem whose process is gone: removed where they hold what the
+// target holds; the first other one is returned.
+std::string DeadCopyIn(const std::string& folder, const std::string& stem, int target) {
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return {};
+  std::string found;
+  while (const dirent* entry = readdir(dir)) {
+    const unsigned long owner = RecoveryCopyOwner(entry->d_name, stem);
+    if (owner == 0 || IsRunning(owner)) continue;
+    const std::string path = JoinPath(folder, entry->d_name);
+    const int copy = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const bool same = copy >= 0 && target >= 0 && SameContent(copy, target);
+    if (copy >= 0) close(copy);
+    if (same) {
+      unlink(path.c_str());
+      continue;
+    }
+    if (found.empty()) found = path;
+  }
+  closedir(dir);
+  return found;
+}
+
+}  // namespace
+
+std::string ResolvedName(const std::string& name) {
+  char* resolved = realpath(name.c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  std::string text(resolved);
+  std::free(resolved);
+  return text;
+}
+
+TRecoveryCopy::TRecoveryCopy(std::string resolved) : resolved_(std::move(resolved)) {}
+
+TRecoveryCopy::~TRecoveryCopy() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::vector<std::string> TRecoveryCopy::Folders() const {
+  std::vector<std::string> folders;
+  const std::string beside = FolderOf(resolved_);
+  if (MayWrite(beside)) folders.push_back(beside);
+  for (std::string& user : UserRecoveryFolders()) {
+    if (user != beside) folders.push_back(std::move(user));
+  }
+  return folders;
+}
+
+int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
+  const std::string beside = FolderOf(resolved_);
+  const std::string base = BaseNameOf(resolved_);
+  int error = EACCES;
+  for (const std::string& folder : Folders()) {
+    const bool is_beside = folder == beside;
+    if (!is_beside && !MakeOwnFolder(folder)) {
+      error = errno != 0 ? errno : EACCES;
+      continue;
+    }
+    const std::string stem =
+        is_beside ? RecoveryStemBeside(base) : RecoveryStemInUserFolder(base, resolved_);
+    const std::string path =
+        JoinPath(folder, RecoveryCopyName(stem, static_cast<unsigned long>(getpid())));
+    // Whole before it has its name: written unnamed, synced, then linked; where the file system
+    // offers no unnamed files, written under a temporary name and renamed.
+    int fd = -1;
+    std::string named;
+    error = steps.OpenUnnamed(folder, fd);
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+      error = CreateNamedTemporary(steps, folder, base, named, fd);
+    }
+    if (error != 0) continue;
+    bool read_failed = false;
+    error = CopyBytes(steps, target, fd, size, &read_failed);
+    if (error == 0) error = steps.Sync(fd);
+    if (error == 0) error = steps.Fault(FsCall::kRename);
+    if (error == 0) {
+      if (named.empty()) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == -1) {
+          error = errno;
+        }
+      } else if (rename(named.c_str(), path.c_str()) == -1) {
+        error = errno;
+      }
+    }
+    if (!named.empty()) {
+      if (error != 0) unlink(named.c_str());
+      TTemporaryNames::Unregister(named);
+    }
+    if (error != 0) {
+      close(fd);
+      if (read_failed) return error;  // the target's own failure: no other place helps
+      continue;
+    }
+    steps.SyncFolder(folder);
+    fd_ = fd;
+    path_ = path;
+    size_ = size;
+    return 0;
+  }
+  return error;
+}
+
+int TRecoveryCopy::PutBack(const TSteps& steps, int target) const {
+  if (int error = CopyBytes(steps, fd_, target, size_)) return error;
+  if (int error = steps.Truncate(target, size_)) return error;
+  return steps.Sync(target);
+}
+
+void TRecoveryCopy::Remove(const TSteps& steps) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (path_.empty()) return;
+  unlink(path_.c_str());
+  steps.SyncFolder(FolderOf(path_));
+  path_.clear();
+}
+
+std::string TRecoveryCopy::LeftBehind(const std::string& name) {
+  const std::string resolved = ResolvedName(name);
+  if (resolved.empty()) return {};
+  struct stat info {};
+  if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const int target = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const std::string base = BaseNameOf(resolved);
+  std::string found = DeadCopyIn(FolderOf(resolved), RecoveryStemBeside(base), target);
+  for (const std::string& user : UserRecoveryFolders()) {
+    if (!found.empty()) break;
+    found = DeadCopyIn(user, RecoveryStemInUserFolder(base, resolved), target);
+  }
+  if (target >= 0) close(target);
+  return found;
+}
+
+}  // namespace vindrel::posix

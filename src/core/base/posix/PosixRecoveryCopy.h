@@ -1,0 +1,50 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "core/base/posix/PosixSteps.h"
+
+namespace vindrel::posix {
+
+// The recovery copy of an in-place save on POSIX (the rule of its name and place is in
+// RecoveryCopy.h): made whole and durable before the target changes, removed once the new
+// content is durable, and found again when a killed process left it.
+class TRecoveryCopy {
+ public:
+  // resolved: the target's full name with every link followed.
+  explicit TRecoveryCopy(std::string resolved);
+  ~TRecoveryCopy();
+  TRecoveryCopy(const TRecoveryCopy&) = delete;
+  TRecoveryCopy& operator=(const TRecoveryCopy&) = delete;
+
+  // The folders a recovery copy of the target may go to, the first choice first: beside the
+  // target when its folder may be written, then the user's recovery folder.
+  std::vector<std::string> Folders() const;
+  // Copies size bytes of target (from offset 0) into a copy under the copy's name, file and
+  // folder entry synced, trying each folder in turn.
+  int Make(const TSteps& steps, int target, off_t size);
+  // Writes the copy back over target (the length set to the copy's, synced).
+  int PutBack(const TSteps& steps, int target) const;
+  // Removes the copy, its folder synced.
+  void Remove(const TSteps& steps);
+  const std::string& Path() const { return path_; }
+
+  // A copy of name's target that a process no longer running left and that differs from the
+  // target; one equal to it is removed. "" when there is none.
+  static std::string LeftBehind(const std::string& name);
+
+ private:
+  std::string resolved_;
+  std::string path_;  // the copy's name once made
+  int fd_ = -1;
+  off_t size_ = 0;
+};
+
+// The target's full name with every link followed, or "" when it is not there; a dangling link
+// or a missing folder gives "".
+std::string ResolvedName(const std::string& name);
+
+}  // namespace vindrel::posix

@@ -1,0 +1,80 @@
+#include "core/base/posix/SaveRoads.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/base/FilePaths.h"
+#include "core/base/posix/InPlaceSave.h"
+#include "core/base/posix/NewNameSave.h"
+#include "core/base/posix/PosixRecoveryCopy.h"
+#include "core/base/posix/ReplaceSave.h"
+#include "core/base/posix/StreamSave.h"
+
+namespace vindrel::posix {
+namespace {
+
+// Whether a new file in the target's folder can stand in for target in everything but content.
+bool MayBeReplaced(const std::string& name, const struct stat& target) {
+  const std::string folder = FolderOf(name);
+  struct stat folder_info {};
+  return S_ISREG(target.st_mode) && target.st_nlink == 1 &&
+         (geteuid() == 0 || target.st_uid == geteuid()) &&
+         stat(folder.c_str(), &folder_info) == 0 &&
+         faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 &&
+         !((folder_info.st_mode & S_ISVTX) != 0 && target.st_uid != geteuid());
+}
+
+int BeginInPlace(const TSteps& steps, const std::string& name, bool create_at_commit,
+                 std::unique_ptr<ISaveFile>& save) {
+  std::unique_ptr<TInPlaceSave> in_place;
+  if (int error = TInPlaceSave::Begin(steps, name, create_at_commit, in_place)) return error;
+  save = std::move(in_place);
+  return 0;
+}
+
+int BeginOnExisting(const TSteps& steps, const std::string& name,
+                    std::unique_ptr<ISaveFile>& save) {
+  struct stat target {};
+  if (int error = steps.LinkStat(name, target)) return error;
+  struct stat info {};
+  if (int error = steps.Stat(name, info)) {
+    if (error != ENOENT || !S_ISLNK(target.st_mode)) return error;
+    return BeginInPlace(steps, name, true, save);  // the link names a file not there yet
+  }
+  if (S_ISDIR(info.st_mode)) return EISDIR;
+  // A file that nobody may write is read-only, also for root, whom the system would let.
+  if (S_ISREG(info.st_mode) && (info.st_mode & 0222) == 0) return EACCES;
+  if (int error = steps.Fault(FsCall::kStat)) return error;
+  if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == -1) return errno;
+
+  if (!S_ISREG(info.st_mode)) return TStreamSave::Begin(steps, name, -1, save);
+  if (MayBeReplaced(name, target) && TReplaceSave::Begin(steps, name, target, save) == 0) {
+    return 0;
+  }
+  return BeginInPlace(steps, name, false, save);  // no file beside it: the save goes in place
+}
+
+}  // namespace
+
+int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
+                       std::unique_ptr<ISaveFile>& save) {
+  const int descriptor = TStreamSave::DescriptorNamed(name);
+  if (descriptor >= 0) return TStreamSave::Begin(steps, name, descriptor, save);
+  const int error = TNewNameSave::Begin(steps, name, save);
+  if (error == EEXIST) return BeginOnExisting(steps, name, save);
+  if (error == ENOENT) return ENOTDIR;  // a folder of the name is not there
+  if (error == EISDIR) {
+    // "name/": a folder's name, or a file's that is taken for one.
+    struct stat info {};
+    if (lstat(name.c_str(), &info) == -1) return errno == ENOENT ? ENOTDIR : errno;
+  }
+  return error;
+}
+
+std::string LeftRecoveryCopyOf(const std::string& name) {
+  if (TStreamSave::DescriptorNamed(name) >= 0) return {};
+  return TRecoveryCopy::LeftBehind(name);
+}
+
+}  // namespace vindrel::posix
