@@ -474,6 +474,19 @@ TEST(SafeSaveTest, TheReplacementTakesTheAccessRightsOfTheFile) {
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// A file removed while its save runs is saved as a new file of that name.
+TEST(SafeSaveTest, AFileRemovedDuringTheSaveIsSavedAsANewFile) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.WriteNextLine("new");
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+}
+
 // Where the file's look cannot be carried over or the rename is refused, the file is rewritten
 // in place (it stays the same file) and nothing is left beside it.
 TEST(SafeSaveTest, AFileThatCannotBeReplacedIsRewrittenInPlace) {

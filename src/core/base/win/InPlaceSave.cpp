@@ -1,6 +1,6 @@
 #include "core/base/win/InPlaceSave.h"
 
-#include "core/base/win/RecoveryFile.h"
+#include "core/base/win/WindowsRecoveryCopy.h"
 
 namespace vindrel::win {
 
@@ -11,7 +11,7 @@ int TInPlaceSave::Write(const char* data, std::size_t size) {
 
 int TInPlaceSave::Rewrite(HANDLE target) {
   if (GetFileType(target) != FILE_TYPE_DISK) return content_.CopyTo(steps_, target);
-  TRecoveryFile copy;
+  TRecoveryCopy copy;
   if (int error = copy.Make(steps_, name_, target)) return error;
   int error = Rewind(target);
   if (error == 0) error = content_.CopyTo(steps_, target);

@@ -18,7 +18,7 @@ namespace vindrel::win {
 //
 // The new content waits in a TContentSpool. At commit the file is opened as the share rule says
 // (held for writing elsewhere: 32); its complete old content is copied to a recovery copy (see
-// TRecoveryFile) and flushed; then the new content is written, the end set and the file flushed;
+// TRecoveryCopy) and flushed; then the new content is written, the end set and the file flushed;
 // only then the copy goes. A failure on the way puts the old content back from the copy (and
 // keeps the copy if that fails too). A kill leaves the old content, the new one, or a mix with
 // the complete old content in the recovery copy, which the next save reports.

@@ -19,9 +19,11 @@ int TReplaceSave::GoInPlace() {
 int TReplaceSave::Replace() {
   HANDLE target = INVALID_HANDLE_VALUE;
   int error = steps_.Open(name_, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING, target);
-  // A file this user may write but not read: the replacement needs no read of it.
+  // A file this user may write but not read: the replacement needs no read of its content,
+  // only of its attributes and security descriptor.
   if (error == ERROR_ACCESS_DENIED) {
-    error = steps_.Open(name_, GENERIC_WRITE, OPEN_EXISTING, target);
+    error = steps_.Open(name_, GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL, OPEN_EXISTING,
+                        target);
   }
   if (error == ERROR_FILE_NOT_FOUND) {  // gone meanwhile: saved as a new file of that name
     error = content_->Sync(steps_);

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "core/base/FileSystem.h"
-#include "core/base/win/RecoveryFile.h"
 #include "core/base/win/SaveRoads.h"
+#include "core/base/win/WindowsRecoveryCopy.h"
 #include "core/base/win/WindowsSteps.h"
 
 namespace vindrel {
@@ -81,7 +81,7 @@ class TWindowsFileSystem final : public IFileSystem {
   bool IsExistingFile(const std::string& name) override { return ExistsOnWindows(steps_, name); }
 
   std::string LeftRecoveryCopy(const std::string& name) override {
-    return win::LeftRecoveryCopyOf(name);
+    return win::TRecoveryCopy::LeftBehind(name);
   }
 
  private:

@@ -1,4 +1,4 @@
-#include "core/base/win/RecoveryFile.h"
+#include "core/base/win/WindowsRecoveryCopy.h"
 
 #include <algorithm>
 #include <vector>
@@ -91,7 +91,7 @@ std::string LeftCopyAmong(const std::string& name, const std::string& stem,
 
 // The copy is made complete under a temporary name, then named: a copy under its own name is
 // always the whole old content.
-int TRecoveryFile::Make(const TSteps& steps, const std::string& target_name, HANDLE target) {
+int TRecoveryCopy::Make(const TSteps& steps, const std::string& target_name, HANDLE target) {
   const std::string base = BaseNameOf(target_name);
   std::string name =
       BesideName(target_name, RecoveryCopyName(RecoveryStemBeside(base), GetCurrentProcessId()));
@@ -115,7 +115,7 @@ int TRecoveryFile::Make(const TSteps& steps, const std::string& target_name, HAN
   return error;
 }
 
-int TRecoveryFile::PutBack(const TSteps& steps, HANDLE target) {
+int TRecoveryCopy::PutBack(const TSteps& steps, HANDLE target) {
   HANDLE copy = INVALID_HANDLE_VALUE;
   if (int error = steps.Open(name_, GENERIC_READ, OPEN_EXISTING, copy)) return error;
   int error = Rewind(target);
@@ -126,12 +126,12 @@ int TRecoveryFile::PutBack(const TSteps& steps, HANDLE target) {
   return error;
 }
 
-void TRecoveryFile::Remove() noexcept {
+void TRecoveryCopy::Remove() noexcept {
   if (!name_.empty()) DeleteFileA(name_.c_str());
   name_.clear();
 }
 
-std::string LeftRecoveryCopyOf(const std::string& name) {
+std::string TRecoveryCopy::LeftBehind(const std::string& name) {
   const std::string base = BaseNameOf(name);
   if (base.empty()) return {};
   std::string left = LeftCopyAmong(name, RecoveryStemBeside(base), BesideName(name, ""));
