@@ -14,6 +14,8 @@
 //       TRIALS saves per road ended by TerminateProcess, half of them at a system step chosen
 //       at random, half at a random time within the save; prints every trial and the counts.
 //       Exit status 1 when any trial is BAD.
+//   Each takes an optional last argument "scale=N": files N times as long (the old one 5.6 KB,
+//   the new one 3.4 KB at 1).
 //
 // tests/win/save_crash_win.sh runs the same saves ended by kill -9 of the wine process.
 #include <windows.h>
@@ -40,9 +42,13 @@ constexpr const char* kRecoveryMarker = "t.bat.vindrel-recovery-";
 
 // The old file is longer than the new script, so that new content written over it without its
 // end set shows as a mix.
+// scale multiplies the number of lines (and the block size of the save, so that the number of
+// its steps stays about the same).
+int scale = 1;
+
 std::vector<std::string> NewLines() {
   std::vector<std::string> lines;
-  for (int i = 0; i < 100; ++i) lines.push_back("echo new line " + std::to_string(i) + " of 100");
+  for (int i = 0; i < 100 * scale; ++i) lines.push_back("echo new line " + std::to_string(i));
   return lines;
 }
 
@@ -54,7 +60,9 @@ std::string NewContent() {
 
 std::string OldContent() {
   std::string bytes;
-  for (int i = 0; i < 150; ++i) bytes += "rem the old file, line " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 150 * scale; ++i) {
+    bytes += "rem the old file, line " + std::to_string(i) + "\r\n";
+  }
   return bytes;
 }
 
@@ -131,7 +139,7 @@ class TPausingFileSystem final : public IFaultPlan, public IFileSystem {
 };
 
 void SaveScript(const std::string& name) {
-  TLineFile file(nullptr, 256);  // small blocks: many writes to stop between
+  TLineFile file(nullptr, 256 * scale);  // small blocks: many writes to stop between
   file.CreateForWriting(name);
   for (const std::string& line : NewLines()) file.WriteNextLine(line);
   file.FlushAndClose();
@@ -314,7 +322,7 @@ int Terminate(unsigned long long seed, int trials, const std::string& folder) {
     int steps = 0;
     long long us = 0;
     {
-      Saver counting("save " + road + " \"" + folder + "\" count");
+      Saver counting("save " + road + " \"" + folder + "\" count scale=" + std::to_string(scale));
       const std::string said = counting.ReadMarker();
       std::sscanf(said.c_str(), "<done steps=%d us=%lld>", &steps, &us);
     }
@@ -338,7 +346,8 @@ int Terminate(unsigned long long seed, int trials, const std::string& folder) {
         delay = static_cast<long long>(random() % (2 * us + 1));
       }
       {
-        Saver saver("save " + road + " \"" + folder + "\" " + moment);
+        Saver saver("save " + road + " \"" + folder + "\" " + moment +
+                    " scale=" + std::to_string(scale));
         saver.ReadMarker();
         WaitMicroseconds(delay);
         saver.Terminate();
@@ -366,6 +375,11 @@ int Terminate(unsigned long long seed, int trials, const std::string& folder) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
+  // An optional last argument "scale=N" makes the files N times as long.
+  if (argc > 2 && std::string(argv[argc - 1]).rfind("scale=", 0) == 0) {
+    vindrel::scale = std::atoi(argv[argc - 1] + 6);
+    --argc;
+  }
   if (mode == "save" && argc == 5) return vindrel::Save(argv[2], argv[3], argv[4]);
   if (mode == "check" && argc == 4) {
     std::printf("%s\n", vindrel::Describe(vindrel::Check(argv[2], argv[3])).c_str());

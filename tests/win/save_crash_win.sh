@@ -5,20 +5,22 @@
 # Prints the seed, every trial and the counts; exits 1 when any trial left a broken file or a
 # file beside it.
 #
-#   save_crash_win.sh BUILD_DIR [SEED] [TRIALS]      (a wine server should be running)
+#   save_crash_win.sh BUILD_DIR [SEED] [TRIALS] [SCALE]   (a wine server should be running)
+# SCALE makes the files that many times as long (the old one 5.6 KB, the new one 3.4 KB at 1).
 set -uo pipefail
 build=${1:?usage: save_crash_win.sh BUILD_DIR [SEED] [TRIALS]}
 seed=${2:-$(date +%s)}
 trials=${3:-20}
+scale=scale=${4:-1}
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 exe=$build/tests/win/save_crash_win.exe
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 folder="Z:${work//\//\\}\\f"
 unix_folder=$work/f
-echo "seed $seed, $trials trials per road and way of ending"
+echo "seed $seed, $trials trials per road and way of ending, $scale"
 
-"$wine" "$exe" terminate "$seed" "$trials" "$folder" >"$work/terminate.log" 2>&1
+"$wine" "$exe" terminate "$seed" "$trials" "$folder" "$scale" >"$work/terminate.log" 2>&1
 terminate_status=$?
 grep -E '^terminate [a-z-]+ +[a-z]|BAD|seed|bad' "$work/terminate.log"
 
@@ -26,7 +28,7 @@ RANDOM=$seed
 bad=0
 declare -A counts
 for road in replace bare-name in-place new-name; do
-  said=$("$wine" "$exe" save "$road" "$folder" count 2>/dev/null)
+  said=$("$wine" "$exe" save "$road" "$folder" count "$scale" 2>/dev/null)
   steps=$(sed -nE 's/.*steps=([0-9]+).*/\1/p' <<<"$said")
   us=$(sed -nE 's/.*us=([0-9]+).*/\1/p' <<<"$said")
   [ -n "$steps" ] || { echo "$road: the save did not run ($said)"; exit 1; }
@@ -42,7 +44,7 @@ for road in replace bare-name in-place new-name; do
     fi
     out=$work/out
     : >"$out"
-    "$wine" "$exe" save "$road" "$folder" "$moment" >"$out" 2>/dev/null &
+    "$wine" "$exe" save "$road" "$folder" "$moment" "$scale" >"$out" 2>/dev/null &
     pid=$!
     until grep -qE '<(paused|start|done|failed)' "$out" || ! kill -0 "$pid" 2>/dev/null; do
       sleep 0.001
@@ -50,7 +52,7 @@ for road in replace bare-name in-place new-name; do
     ((delay > 0)) && sleep "$(printf '0.%06d' "$delay")"
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
-    verdict=$("$wine" "$exe" check "$road" "$folder" 2>/dev/null | tr -d '\r')
+    verdict=$("$wine" "$exe" check "$road" "$folder" "$scale" 2>/dev/null | tr -d '\r')
     echo "kill -9 $road $moment$( ((delay > 0)) && echo " +${delay}us"): $verdict"
     [[ $verdict == *" ok"* ]] || bad=$((bad + 1))
     outcome=${verdict%% *}
