@@ -26,6 +26,8 @@ grep -E '^terminate [a-z-]+ +[a-z]|BAD|seed|bad' "$work/terminate.log"
 
 RANDOM=$seed
 bad=0
+fifo=$work/said
+mkfifo "$fifo"
 declare -A counts
 for road in replace bare-name in-place new-name; do
   said=$("$wine" "$exe" save "$road" "$folder" count "$scale" 2>/dev/null)
@@ -42,16 +44,16 @@ for road in replace bare-name in-place new-name; do
       moment=time
       delay=$(((RANDOM * 32768 + RANDOM) % (2 * us + 1)))
     fi
-    out=$work/out
-    : >"$out"
-    "$wine" "$exe" save "$road" "$folder" "$moment" "$scale" >"$out" 2>/dev/null &
+    # The saver's first marker ("<paused>", "<start>", or "<done ...>" when the chosen step
+    # never comes) through a FIFO: read waits for it without polling.
+    "$wine" "$exe" save "$road" "$folder" "$moment" "$scale" >"$fifo" 2>/dev/null &
     pid=$!
-    until grep -qE '<(paused|start|done|failed)' "$out" || ! kill -0 "$pid" 2>/dev/null; do
-      sleep 0.001
-    done
+    exec {said}<"$fifo"
+    read -r -d '>' -u "$said" _
     ((delay > 0)) && sleep "$(printf '0.%06d' "$delay")"
     kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    exec {said}<&-
     verdict=$("$wine" "$exe" check "$road" "$folder" "$scale" 2>/dev/null | tr -d '\r')
     echo "kill -9 $road $moment$( ((delay > 0)) && echo " +${delay}us"): $verdict"
     [[ $verdict == *" ok"* ]] || bad=$((bad + 1))
