@@ -552,6 +552,47 @@ TEST(SafeSaveTest, ARecoveryCopyLeftByAKilledSaveIsReported) {
   EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
 }
 
+// Where the file's folder takes no recovery copy, the copy goes to %LOCALAPPDATA%\Vindrel, and
+// one a killed save left there is reported like one beside the file.
+TEST(SafeSaveTest, TheRecoveryCopyGoesToTheUsersFolderWhereTheFilesFolderTakesNone) {
+  test::TempDir dir, app_data;
+  ASSERT_TRUE(SetEnvironmentVariableA("LOCALAPPDATA", app_data.Path().c_str()));
+  const std::string path = dir.Write("out.bat", "old content, longer than the new\r\n");
+  const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  // In place, the last two opens are the recovery copy's (its pending file's two handles).
+  TFaultyFileSystem counting;
+  SaveLines(path, &counting);
+  TFaultyFileSystem faulty;
+  faulty.FailAt(FsCall::kOpen, counting.Count(FsCall::kOpen) - 1, ERROR_ACCESS_DENIED);
+  SaveLines(path, &faulty);
+  CloseHandle(held);
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+  const std::string user_folder = app_data.File("Vindrel");
+  EXPECT_EQ(test::FolderNames(user_folder), Names{});
+
+  char full[MAX_PATH];
+  ASSERT_NE(GetFullPathNameA(path.c_str(), sizeof full, full, nullptr), 0u);
+  const std::string entry =
+      RecoveryCopyName(RecoveryStemInUserFolder("out.bat", full), 4000000000UL);
+  const std::string copy = Backslashed(user_folder) + "\\" + entry;
+  ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
+  dir.Write("out.bat", "mixed\r\n");
+  try {
+    SaveLines(path);
+    ADD_FAILURE() << "saved over a file with a recovery copy";
+  } catch (const ERecoveryCopyLeft& error) {
+    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(test::FolderNames(user_folder), Names{entry});
+  DeleteFileA(copy.c_str());
+  RemoveDirectoryA(user_folder.c_str());
+  SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
+}
+
 TEST(SafeSaveTest, NewFilesAreCreatedWhereTheNameSays) {
   test::TempDir dir;
   MakeFolder(dir, "sub");
