@@ -113,15 +113,16 @@ int TContentSpool::ReadAt(off_t offset, char* buffer, std::size_t size) const {
 }
 
 int TContentSpool::WriteTo(int fd, bool at_offsets) const {
-  if (fd_ < 0) return steps_.WriteAll(fd, memory_.data(), memory_.size(), at_offsets ? 0 : -1);
   std::string block;
   for (off_t offset = 0; offset < size_;) {
     const std::size_t take = static_cast<std::size_t>(std::min<off_t>(size_ - offset, kBlock));
-    block.resize(take);
-    if (int error = ReadAt(offset, block.data(), take)) return error;
-    if (int error = steps_.WriteAll(fd, block.data(), take, at_offsets ? offset : -1)) {
-      return error;
+    const char* data = memory_.data() + offset;
+    if (fd_ >= 0) {
+      block.resize(take);
+      if (int error = ReadAt(offset, block.data(), take)) return error;
+      data = block.data();
     }
+    if (int error = steps_.WriteAll(fd, data, take, at_offsets ? offset : -1)) return error;
     offset += static_cast<off_t>(take);
   }
   return 0;

@@ -23,7 +23,13 @@ int ReplaceEmptyFile(const TSteps& steps, const std::string& name, const struct 
   struct stat now {};
   if (int error = steps.LinkStat(name, now)) return error;
   if (!SameFile(now, created)) return EAGAIN;  // another program put a file there meanwhile
-  if (int error = content.ReplaceName(steps, name)) return error;
+  {
+    // The name, registered to go when a signal ends the process while it is empty, holds the
+    // content from the rename on: no signal may come between the two.
+    const THeldSignals held;
+    if (int error = content.ReplaceName(steps, name)) return error;
+    TTemporaryNames::Unregister(name);
+  }
   steps.SyncFolder(FolderOf(name));
   return 0;
 }
