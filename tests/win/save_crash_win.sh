@@ -22,7 +22,7 @@ echo "seed $seed, $trials trials per road and way of ending, $scale"
 
 "$wine" "$exe" terminate "$seed" "$trials" "$folder" "$scale" >"$work/terminate.log" 2>&1
 terminate_status=$?
-grep -E '^terminate [a-z-]+ +[a-z]|BAD|seed|bad' "$work/terminate.log"
+tr -d '\r' <"$work/terminate.log"
 
 RANDOM=$seed
 bad=0
