@@ -441,6 +441,17 @@ TEST(SafeSaveTest, ANewNameIsEmptyUntilTheContentIsComplete) {
   EXPECT_EQ(test::FolderNames(dir.Path()), Names{"new.bat"});
 }
 
+// A new name whose rename at the end is refused still gets its content, and nothing is left.
+TEST(SafeSaveTest, ANewNameWhoseRenameIsRefusedIsWrittenDirectly) {
+  test::TempDir dir;
+  const std::string path = dir.File("new.bat");
+  TFaultyFileSystem faulty;
+  faulty.FailAt(FsCall::kRename, 1, ERROR_ACCESS_DENIED);
+  SaveLines(path, &faulty);
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"new.bat"});
+}
+
 // The replacement takes the file's access rights (a protected DACL of its own) and attributes.
 TEST(SafeSaveTest, TheReplacementTakesTheAccessRightsOfTheFile) {
   test::TempDir dir;

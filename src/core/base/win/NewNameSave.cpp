@@ -21,6 +21,16 @@ int TNewNameSave::CommitHeld() {
   return fault != 0 ? fault : closed ? 0 : LastError();
 }
 
+// Where the rename is refused, the content is written into the (still empty) file of the name.
+int TNewNameSave::FillName() {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (int error = steps_.Open(name_, GENERIC_WRITE, OPEN_EXISTING, file)) return error;
+  int error = content_.CopyTo(steps_, file);
+  if (error == 0) error = steps_.Sync(file);
+  CloseHandle(file);
+  return error;
+}
+
 int TNewNameSave::Commit() {
   if (over_) return ERROR_INVALID_HANDLE;
   int error = 0;
@@ -33,7 +43,7 @@ int TNewNameSave::Commit() {
     if (error == 0) {
       CloseHandle(held_);
       held_ = INVALID_HANDLE_VALUE;
-      error = content_.GiveName(steps_, name_, true);
+      if (content_.GiveName(steps_, name_, true) != 0) error = FillName();
     }
   }
   if (error != 0) {

@@ -14,7 +14,8 @@ namespace vindrel::win {
 // may read it but another program that opens it while the save runs gets code 32; the content
 // goes into a TPendingFile beside it, which at commit replaces the empty file in one step. So the
 // name never holds part of a script: a kill leaves it empty. A failed or abandoned save removes
-// it. Where the folder takes no second file, the content is written into the held file itself.
+// it. Where the folder takes no second file, or the rename is refused, the content is written
+// into the file of the name itself.
 class TNewNameSave final : public ISaveFile {
  public:
   // held: the new, empty file of name, created by the caller and now owned by this save.
@@ -27,6 +28,7 @@ class TNewNameSave final : public ISaveFile {
 
  private:
   int CommitHeld();
+  int FillName();
 
   TSteps steps_;
   std::string name_;
