@@ -148,7 +148,9 @@ std::vector<std::string> TRecoveryCopy::Folders() const {
   const std::string beside = FolderOf(resolved_);
   if (MayWrite(beside)) folders.push_back(beside);
   for (std::string& user : UserRecoveryFolders()) {
-    if (user != beside) folders.push_back(std::move(user));
+    if (user == beside || !MakeOwnFolder(user)) continue;
+    folders.push_back(std::move(user));
+    break;  // the first the user has or can make
   }
   return folders;
 }
@@ -159,10 +161,6 @@ int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
   int error = EACCES;
   for (const std::string& folder : Folders()) {
     const bool is_beside = folder == beside;
-    if (!is_beside && !MakeOwnFolder(folder)) {
-      error = errno != 0 ? errno : EACCES;
-      continue;
-    }
     const std::string stem =
         is_beside ? RecoveryStemBeside(base) : RecoveryStemInUserFolder(base, resolved_);
     const std::string path =

@@ -21,7 +21,8 @@ class TRecoveryCopy {
   TRecoveryCopy& operator=(const TRecoveryCopy&) = delete;
 
   // The folders a recovery copy of the target may go to, the first choice first: beside the
-  // target when its folder may be written, then the user's recovery folder.
+  // target when its folder may be written, then the first of the user's recovery folders that is
+  // there or can be made here.
   std::vector<std::string> Folders() const;
   // Copies size bytes of target (from offset 0) into a copy under the copy's name, file and
   // folder entry synced, trying each folder in turn.
