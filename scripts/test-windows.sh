@@ -85,6 +85,10 @@ if [ $win64_built = 1 ]; then
     >"$win64/ctest-core.log" 2>&1
   count_ctest "$win64/ctest-core.log" "core tests under wine64"
   tail -1 "$win64/ctest-core.log"
+  echo "== Saves ended by force under wine64"
+  bash "$wine_server" run bash tests/win/save_crash_win.sh "$win64" >"$win64/save-crash.log" 2>&1
+  check "saves ended by force on every road (build-win64/save-crash.log)" [ $? -eq 0 ]
+  grep -E 'seed|bad$' "$win64/save-crash.log"
 
   echo "== vindrel-batch.exe against the Linux vindrel-batch"
   linux=$win64/linux-batch

@@ -2,6 +2,8 @@
 // and between programs, the safe save, and the existence test's search rules.
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +14,8 @@
 #include "core/base/Errors.h"
 #include "core/base/FilePaths.h"
 #include "core/base/LineFile.h"
+#include "core/base/RecoveryCopy.h"
+#include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
@@ -382,6 +386,222 @@ TEST(SafeSaveTest, ReadOnlyTargetIsFileAccessDenied) {
   EXPECT_EQ(test::ReadFileBytes(path), "old\r\n");
   EXPECT_EQ(test::FolderNames(dir.Path()), Names{"ro.bat"});
   SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The file's identity: a replaced file is another file, one rewritten in place the same.
+std::pair<DWORD, DWORD> FileIndexOf(const std::string& path) {
+  const HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  return {info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+void SaveLines(const std::string& name, IFileSystem* fs = nullptr) {
+  TLineFile file(fs);
+  file.CreateForWriting(name);
+  file.WriteNextLine("new");
+  file.FlushAndClose();
+}
+
+// A bare name is in the current folder, and its save replaces the file in one step like any
+// other (no temporary file of the system's left beside it).
+TEST(SafeSaveTest, ABareNameIsReplacedInTheCurrentFolder) {
+  test::TempDir dir;
+  const std::string path = dir.Write("x.bat", "old\r\n");
+  const auto before = FileIndexOf(path);
+  char cwd[MAX_PATH];
+  ASSERT_NE(GetCurrentDirectoryA(sizeof cwd, cwd), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryA(dir.Path().c_str()));
+  SaveLines("x.bat");
+  SetCurrentDirectoryA(cwd);
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_NE(FileIndexOf(path), before);
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"x.bat"});
+}
+
+// A new name holds no part of the script while it is written: it is there at once, empty, and
+// takes the whole content at FlushAndClose.
+TEST(SafeSaveTest, ANewNameIsEmptyUntilTheContentIsComplete) {
+  test::TempDir dir;
+  const std::string path = dir.File("new.bat");
+  TLineFile file(nullptr, 4);
+  file.CreateForWriting(path);
+  for (int i = 0; i < 50; ++i) file.WriteNextLine("line of the new script");
+  const HANDLE look = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(look, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  GetFileSizeEx(look, &size);
+  CloseHandle(look);
+  EXPECT_EQ(size.QuadPart, 0);
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path).size(), 50u * 24u);
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"new.bat"});
+}
+
+// A new name whose rename at the end is refused still gets its content, and nothing is left.
+TEST(SafeSaveTest, ANewNameWhoseRenameIsRefusedIsWrittenDirectly) {
+  test::TempDir dir;
+  const std::string path = dir.File("new.bat");
+  TFaultyFileSystem faulty;
+  faulty.FailAt(FsCall::kRename, 1, ERROR_ACCESS_DENIED);
+  SaveLines(path, &faulty);
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"new.bat"});
+}
+
+// The replacement takes the file's access rights (a protected DACL of its own) and attributes.
+TEST(SafeSaveTest, TheReplacementTakesTheAccessRightsOfTheFile) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  PSECURITY_DESCRIPTOR wanted = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      "D:P(A;;FA;;;WD)(A;;FR;;;BU)", SDDL_REVISION_1, &wanted, nullptr));
+  ASSERT_TRUE(SetFileSecurityA(path.c_str(), DACL_SECURITY_INFORMATION, wanted));
+  LocalFree(wanted);
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  const auto dacl_of = [](const std::string& name) {
+    DWORD needed = 0;
+    GetFileSecurityA(name.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &needed);
+    std::string sd(needed, '\0');
+    GetFileSecurityA(name.c_str(), DACL_SECURITY_INFORMATION, sd.data(), needed, &needed);
+    char* text = nullptr;
+    ConvertSecurityDescriptorToStringSecurityDescriptorA(sd.data(), SDDL_REVISION_1,
+                                                         DACL_SECURITY_INFORMATION, &text, nullptr);
+    std::string dacl = text != nullptr ? text : "";
+    LocalFree(text);
+    return dacl;
+  };
+  const std::string before = dacl_of(path);
+  const auto index = FileIndexOf(path);
+  SaveLines(path);
+  EXPECT_NE(FileIndexOf(path), index);
+  EXPECT_EQ(dacl_of(path), before);
+  EXPECT_EQ(GetFileAttributesA(path.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
+            static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM));
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+  SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// A file removed while its save runs is saved as a new file of that name.
+TEST(SafeSaveTest, AFileRemovedDuringTheSaveIsSavedAsANewFile) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "old\r\n");
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.WriteNextLine("new");
+  ASSERT_TRUE(DeleteFileA(path.c_str()));
+  file.FlushAndClose();
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+}
+
+// Where the file's look cannot be carried over or the rename is refused, the file is rewritten
+// in place (it stays the same file) and nothing is left beside it.
+TEST(SafeSaveTest, AFileThatCannotBeReplacedIsRewrittenInPlace) {
+  const std::pair<FsCall, int> cases[] = {{FsCall::kMode, ERROR_INVALID_OWNER},
+                                          {FsCall::kRename, ERROR_ACCESS_DENIED}};
+  for (const auto& [kind, error] : cases) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    test::TempDir dir;
+    const std::string path = dir.Write("out.bat", "old content, longer than the new\r\n");
+    const auto index = FileIndexOf(path);
+    TFaultyFileSystem faulty;
+    faulty.FailAt(kind, 1, error);
+    SaveLines(path, &faulty);
+    EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+    EXPECT_EQ(FileIndexOf(path), index);
+    EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+  }
+}
+
+// A failing write into a file rewritten in place (held by a program that shares it for writing)
+// puts the old content back from the recovery copy, which then goes.
+TEST(SafeSaveTest, AFailedRewriteInPlacePutsTheOldContentBack) {
+  test::TempDir dir;
+  const std::string old = "old content, longer than the new\r\n";
+  const std::string path = dir.Write("out.bat", old);
+  const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  TFaultyFileSystem counting;
+  SaveLines(path, &counting);  // the last write is the one into the file
+  const int writes = counting.Count(FsCall::kWrite);
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  dir.Write("out.bat", old);
+
+  TFaultyFileSystem faulty;
+  faulty.FailAt(FsCall::kWrite, writes, ERROR_DISK_FULL);
+  EXPECT_EQ(CodeOf([&] { SaveLines(path, &faulty); }), ERROR_DISK_FULL);
+  CloseHandle(held);
+  EXPECT_EQ(test::ReadFileBytes(path), old);
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+}
+
+// The next save of a file whose in-place save was killed finds the recovery copy: one that
+// differs from the file stops the save and is named to the user; one that holds what the file
+// holds is removed.
+TEST(SafeSaveTest, ARecoveryCopyLeftByAKilledSaveIsReported) {
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "new head, old tail\r\n");
+  const std::string copy = dir.Write("out.bat.vindrel-recovery-4000000000", "old\r\n");
+  try {
+    SaveLines(path);
+    ADD_FAILURE() << "saved over a file with a recovery copy";
+  } catch (const ERecoveryCopyLeft& error) {
+    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), "new head, old tail\r\n");
+  EXPECT_EQ(test::ReadFileBytes(copy), "old\r\n");
+
+  dir.Write("out.bat.vindrel-recovery-4000000000", "new head, old tail\r\n");
+  SaveLines(path);
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+}
+
+// Where the file's folder takes no recovery copy, the copy goes to %LOCALAPPDATA%\Vindrel, and
+// one a killed save left there is reported like one beside the file.
+TEST(SafeSaveTest, TheRecoveryCopyGoesToTheUsersFolderWhereTheFilesFolderTakesNone) {
+  test::TempDir dir, app_data;
+  ASSERT_TRUE(SetEnvironmentVariableA("LOCALAPPDATA", app_data.Path().c_str()));
+  const std::string path = dir.Write("out.bat", "old content, longer than the new\r\n");
+  const HANDLE held = CreateFileA(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  // In place, the last two opens are the recovery copy's (its pending file's two handles).
+  TFaultyFileSystem counting;
+  SaveLines(path, &counting);
+  TFaultyFileSystem faulty;
+  faulty.FailAt(FsCall::kOpen, counting.Count(FsCall::kOpen) - 1, ERROR_ACCESS_DENIED);
+  SaveLines(path, &faulty);
+  CloseHandle(held);
+  EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
+  EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+  const std::string user_folder = app_data.File("Vindrel");
+  EXPECT_EQ(test::FolderNames(user_folder), Names{});
+
+  char full[MAX_PATH];
+  ASSERT_NE(GetFullPathNameA(path.c_str(), sizeof full, full, nullptr), 0u);
+  const std::string entry =
+      RecoveryCopyName(RecoveryStemInUserFolder("out.bat", full), 4000000000UL);
+  const std::string copy = Backslashed(user_folder) + "\\" + entry;
+  ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
+  dir.Write("out.bat", "mixed\r\n");
+  try {
+    SaveLines(path);
+    ADD_FAILURE() << "saved over a file with a recovery copy";
+  } catch (const ERecoveryCopyLeft& error) {
+    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(test::FolderNames(user_folder), Names{entry});
+  DeleteFileA(copy.c_str());
+  RemoveDirectoryA(user_folder.c_str());
+  SetEnvironmentVariableA("LOCALAPPDATA", nullptr);
 }
 
 TEST(SafeSaveTest, NewFilesAreCreatedWhereTheNameSays) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "core/base/FileSystem.h"
+#include "core/base/win/WindowsSteps.h"
+
+namespace vindrel::win {
+
+// Begins the save of name on Windows (see ISaveFile) on the road its target calls for:
+//
+// - a name not there yet: TNewNameSave;
+// - a device (NUL, CON): TStreamSave;
+// - an existing file in a folder that takes a new file: TReplaceSave (which goes in place where
+//   the file cannot be replaced);
+// - every other existing file: TInPlaceSave.
+//
+// A folder or a read-only file is refused at once (code 5).
+int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
+                       std::unique_ptr<ISaveFile>& save);
+
+}  // namespace vindrel::win

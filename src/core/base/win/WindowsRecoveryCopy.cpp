@@ -1,0 +1,144 @@
+#include "core/base/win/WindowsRecoveryCopy.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/base/FilePaths.h"
+#include "core/base/RecoveryCopy.h"
+#include "core/base/win/PendingFile.h"
+
+namespace vindrel::win {
+namespace {
+
+constexpr std::size_t kBlock = 1 << 20;
+
+// The user's own folder for recovery copies, "" when there is none.
+std::string UserFolder() {
+  char value[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", value, sizeof value);
+  if (length == 0 || length >= sizeof value) return {};
+  return WindowsRecoveryFolder(value);
+}
+
+std::string FullNameOf(const std::string& name) {
+  char full[MAX_PATH * 4] = {};
+  const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : name;
+}
+
+// Copies all of from (from its start) to to (at its position).
+int CopyAll(const TSteps& steps, HANDLE from, HANDLE to) {
+  if (int error = Rewind(from)) return error;
+  std::vector<char> block(kBlock);
+  for (;;) {
+    std::size_t got = 0;
+    if (int error = steps.Read(from, block.data(), block.size(), got)) return error;
+    if (got == 0) return 0;
+    if (int error = steps.WriteAll(to, block.data(), got)) return error;
+  }
+}
+
+// Whether the two files hold the same bytes; false on any doubt.
+bool SameContent(const std::string& a, const std::string& b) {
+  const HANDLE files[2] = {
+      CreateFileA(a.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+      CreateFileA(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr)};
+  bool same = files[0] != INVALID_HANDLE_VALUE && files[1] != INVALID_HANDLE_VALUE;
+  std::vector<char> blocks[2] = {std::vector<char>(kBlock), std::vector<char>(kBlock)};
+  while (same) {
+    DWORD got[2] = {};
+    for (int i = 0; i < 2 && same; ++i) {
+      same = ReadFile(files[i], blocks[i].data(), kBlock, &got[i], nullptr) != FALSE;
+    }
+    if (!same || got[0] != got[1]) {
+      same = false;
+      break;
+    }
+    if (got[0] == 0) break;
+    same = std::equal(blocks[0].begin(), blocks[0].begin() + got[0], blocks[1].begin());
+  }
+  for (const HANDLE file : files) {
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  }
+  return same;
+}
+
+// Among the copies of stem in the folder that folder_prefix starts the names of, whose process is
+// gone: the first one that differs from the file name; those that do not differ are removed.
+std::string LeftCopyAmong(const std::string& name, const std::string& stem,
+                          const std::string& folder_prefix) {
+  WIN32_FIND_DATAA found{};
+  const std::string pattern = folder_prefix + stem + ".vindrel-recovery-*";
+  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return {};
+  std::string left;
+  do {
+    const unsigned long owner = RecoveryCopyOwner(found.cFileName, stem);
+    // No save of this process runs while another begins, so a copy of its own id is left too.
+    if (owner == 0 || (owner != GetCurrentProcessId() && IsRunning(owner))) continue;
+    const std::string copy = folder_prefix + found.cFileName;
+    if (SameContent(copy, name)) {
+      DeleteFileA(copy.c_str());
+    } else {
+      left = copy;
+    }
+  } while (left.empty() && FindNextFileA(search, &found));
+  FindClose(search);
+  return left;
+}
+
+}  // namespace
+
+// The copy is made complete under a temporary name, then named: a copy under its own name is
+// always the whole old content.
+int TRecoveryCopy::Make(const TSteps& steps, const std::string& target_name, HANDLE target) {
+  const std::string base = BaseNameOf(target_name);
+  std::string name =
+      BesideName(target_name, RecoveryCopyName(RecoveryStemBeside(base), GetCurrentProcessId()));
+  TPendingFile copy;
+  int error = copy.Open(steps, name);
+  if (error == ERROR_ACCESS_DENIED) {  // the file's folder takes no new file
+    const std::string folder = UserFolder();
+    if (folder.empty()) return error;
+    if (!CreateDirectoryA(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+      return error;
+    }
+    name = folder + "\\" +
+           RecoveryCopyName(RecoveryStemInUserFolder(base, FullNameOf(target_name)),
+                            GetCurrentProcessId());
+    error = copy.Open(steps, name);
+  }
+  if (error == 0) error = CopyAll(steps, target, copy.Handle());
+  if (error == 0) error = copy.Sync(steps);
+  if (error == 0) error = copy.GiveName(steps, name, false);
+  if (error == 0) name_ = name;
+  return error;
+}
+
+int TRecoveryCopy::PutBack(const TSteps& steps, HANDLE target) {
+  HANDLE copy = INVALID_HANDLE_VALUE;
+  if (int error = steps.Open(name_, GENERIC_READ, OPEN_EXISTING, copy)) return error;
+  int error = Rewind(target);
+  if (error == 0) error = CopyAll(steps, copy, target);
+  CloseHandle(copy);
+  if (error == 0) error = steps.Truncate(target);
+  if (error == 0) error = steps.Sync(target);
+  return error;
+}
+
+void TRecoveryCopy::Remove() noexcept {
+  if (!name_.empty()) DeleteFileA(name_.c_str());
+  name_.clear();
+}
+
+std::string TRecoveryCopy::LeftBehind(const std::string& name) {
+  const std::string base = BaseNameOf(name);
+  if (base.empty()) return {};
+  std::string left = LeftCopyAmong(name, RecoveryStemBeside(base), BesideName(name, ""));
+  if (!left.empty()) return left;
+  const std::string folder = UserFolder();
+  if (folder.empty()) return {};
+  return LeftCopyAmong(name, RecoveryStemInUserFolder(base, FullNameOf(name)), folder + "\\");
+}
+
+}  // namespace vindrel::win
