@@ -100,7 +100,7 @@ const FailureCase kFailures[] = {
 class WindowAndBatchFailure : public ::testing::TestWithParam<FailureCase> {};
 
 // The first failure of the four steps is told in the same words: the batch's line on standard
-// error is the window's first error box.
+// error is the window's first error box, after the file's name where a file failed.
 TEST_P(WindowAndBatchFailure, IsToldInTheSameWords) {
   const FailureCase& c = GetParam();
   TempDir dir;
@@ -123,7 +123,15 @@ TEST_P(WindowAndBatchFailure, IsToldInTheSameWords) {
     if (!boxes.Boxes().empty()) break;
   }
   ASSERT_EQ(boxes.Texts().size(), 1u);
-  EXPECT_EQ("vindrel-batch: " + boxes.Texts()[0] + "\n", batch.err);
+  const std::string box = boxes.Texts()[0];
+  if (c.script_template != nullptr) {
+    EXPECT_EQ("vindrel-batch: " + box + "\n", batch.err);
+  } else {
+    // A file's failure: the file's name and what the system said, then the box's words.
+    ASSERT_EQ(box.back(), '.');
+    EXPECT_EQ(batch.err.rfind("vindrel-batch: " + script_template + ": ", 0), 0u) << batch.err;
+    EXPECT_TRUE(batch.err.ends_with(" (" + box.substr(0, box.size() - 1) + ").\n")) << batch.err;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowAndBatchFailure, ::testing::ValuesIn(kFailures),

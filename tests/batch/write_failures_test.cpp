@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFileFault, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Standard output is written through the file layer like any output file: a full one fails
-// with the message of a full disk, as the window's save would.
+// with the message of a full disk, as the window's save would, and what the system said.
 TEST(StandardOutputFault, AFullStandardOutputIsAFailure) {
   TempDir dir;
   const std::string list = dir.Write("l.skv", LongList());
@@ -115,8 +115,8 @@ TEST(StandardOutputFault, AFullStandardOutputIsAFailure) {
   close(full);
   close(kept);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err,
-            "vindrel-batch: " + ErrorBoxText(EInOutError::MessageFor(io::kSystemDiskFull)) + "\n");
+  EXPECT_EQ(result.err, "vindrel-batch: /dev/stdout: " + std::string(std::strerror(ENOSPC)) + " (" +
+                            EInOutError::MessageFor(io::kSystemDiskFull) + ").\n");
 }
 
 }  // namespace
