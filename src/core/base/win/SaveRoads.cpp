@@ -11,6 +11,11 @@ namespace vindrel::win {
 
 int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
                        std::unique_ptr<ISaveFile>& save) {
+  if (const HANDLE standard = TStreamSave::StandardHandleNamed(name);
+      standard != INVALID_HANDLE_VALUE) {
+    save = std::make_unique<TStreamSave>(steps, standard);
+    return 0;
+  }
   HANDLE handle = INVALID_HANDLE_VALUE;
   const int error = steps.Open(name, GENERIC_WRITE, CREATE_NEW, handle);
   if (error == 0) {

@@ -11,7 +11,8 @@ namespace vindrel::win {
 // Begins the save of name on Windows (see ISaveFile) on the road its target calls for:
 //
 // - a name not there yet: TNewNameSave;
-// - a device (NUL, CON): TStreamSave;
+// - /dev/stdout, /dev/stderr (the process's standard handles) and devices (NUL, CON):
+//   TStreamSave;
 // - an existing file in a folder that takes a new file: TReplaceSave (which goes in place where
 //   the file cannot be replaced);
 // - every other existing file: TInPlaceSave.
