@@ -38,6 +38,12 @@ std::size_t NextBreakEnd(const char* data, std::size_t size, std::size_t from, s
   return end;
 }
 
+// The lines of a text with this many breaks: one more where a line follows the last break.
+std::size_t LinesOf(std::string_view text, std::size_t breaks) {
+  const bool unbroken_end = !text.empty() && !IsBreakByte(text.back());
+  return breaks + (unbroken_end ? 1 : 0);
+}
+
 }  // namespace
 
 TTextLines::TTextLines(std::string text) {
@@ -61,11 +67,14 @@ void TTextLines::SetText(std::string text) {
   ForgetLines();
 }
 
-void TTextLines::SetView(std::string_view text) {
+void TTextLines::SetView(std::string_view text, std::optional<std::size_t> breaks) {
   text_ = std::string();
-  view_ = text.substr(0, text.find('\0'));
+  const std::size_t nul = text.find('\0');
+  view_ = text.substr(0, nul);
   viewing_ = true;
   ForgetLines();
+  // The breaks known are those of the whole text: of no use for a text cut at a NUL.
+  if (breaks && nul == std::string_view::npos) counted_lines_ = LinesOf(view_, *breaks);
 }
 
 void TTextLines::Own() {
@@ -123,11 +132,7 @@ int TTextLines::LineCount() const {
   const std::string_view text = Text();
   if (viewing_ && indexed_ < text.size()) {
     // A view does not change: its breaks counted once, with no index.
-    if (counted_lines_ == kNotCounted) {
-      const std::size_t breaks = CountBreaks(text);
-      const bool unbroken_end = !text.empty() && !IsBreakByte(text.back());
-      counted_lines_ = breaks + (unbroken_end ? 1 : 0);
-    }
+    if (counted_lines_ == kNotCounted) counted_lines_ = LinesOf(text, CountBreaks(text));
     return static_cast<int>(counted_lines_);
   }
   Index();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,8 +52,10 @@ class TTextLines : public IEditorLines {
   // an editor cannot hold.
   void SetText(std::string text);
   // The same with a view of text, read in place: text must stay as it is until the view is
-  // replaced, changed (which copies it in first) or cleared.
-  void SetView(std::string_view text);
+  // replaced, changed (which copies it in first) or cleared. breaks: the number of line breaks
+  // in text where its holder knows it (an editor widget counts them as it takes a text), so that
+  // LineCount need not count them.
+  void SetView(std::string_view text, std::optional<std::size_t> breaks = std::nullopt);
   // The text is still a view, unchanged.
   bool IsView() const { return viewing_; }
   // Leaves no lines but keeps the buffer, for a text that grows again.

@@ -81,6 +81,9 @@ void PlainEditor::SetBytes(std::string_view bytes) {
 
 void PlainEditor::BeginBytes(std::size_t expected_bytes, std::string_view first_piece) {
   windows1252_ = false;
+  // Not painted until the last piece is in: a gauge that is painted meanwhile would otherwise
+  // paint the editor with it, every time.
+  setUpdatesEnabled(false);
   text_.BeginText(expected_bytes, first_piece);
 }
 
@@ -103,6 +106,7 @@ void PlainEditor::AppendBytes(std::string_view piece) {
 
 void PlainEditor::EndBytes() {
   text_.EndText();
+  setUpdatesEnabled(true);
   WatchForChanges();
 }
 

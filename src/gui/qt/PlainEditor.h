@@ -32,6 +32,8 @@ class PlainEditor : public QsciScintilla {
   // The bytes in place where the widget holds them as they are (UTF-8 shown as such); none
   // where it holds them converted. Valid until the text changes.
   std::optional<std::string_view> BytesInPlace() const;
+  // The line breaks in the text (CR LF, a lone CR, a lone LF), as the widget has counted them.
+  std::size_t LineBreaks() const { return text_.LineBreaks(); }
   // SetBytes in pieces, each ending in a line break: BeginBytes with the bytes expected in all
   // and the first piece, AppendBytes with each piece in order, the first included, EndBytes
   // after the last. The text shows as UTF-8 while every piece so far is UTF-8, and all of it as

@@ -32,6 +32,7 @@ class MemoImpl : public TControlImpl, public THeldText {
   std::optional<std::string_view> WidgetBytesInPlace() const override {
     return editor_->BytesInPlace();
   }
+  std::optional<std::size_t> WidgetLineBreaks() const override { return editor_->LineBreaks(); }
   void WriteWidgetBytes(std::string_view bytes) override { editor_->SetBytes(bytes); }
   void ChangeStartsPending() override {
     QTimer::singleShot(0, editor_, [this] { Release(); });

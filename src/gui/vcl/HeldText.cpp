@@ -7,7 +7,7 @@ namespace vindrel {
 TTextLines& THeldText::Hold() {
   if (!held_) {
     if (const std::optional<std::string_view> in_place = WidgetBytesInPlace()) {
-      lines_.SetView(*in_place);
+      lines_.SetView(*in_place, WidgetLineBreaks());
     } else {
       lines_.SetText(ReadWidgetBytes());
     }

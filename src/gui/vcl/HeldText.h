@@ -50,6 +50,9 @@ class THeldText {
   // The widget's bytes where it holds them as they are, read in place: valid until its text
   // changes. None where the widget holds them otherwise (ReadWidgetBytes then copies them).
   virtual std::optional<std::string_view> WidgetBytesInPlace() const { return std::nullopt; }
+  // The line breaks in those bytes (CR LF, a lone CR, a lone LF) where the widget has counted
+  // them already.
+  virtual std::optional<std::size_t> WidgetLineBreaks() const { return std::nullopt; }
   virtual void WriteWidgetBytes(std::string_view bytes) = 0;
   // Called when a change starts to wait for Release; a backend may arrange a Release then.
   virtual void ChangeStartsPending() {}

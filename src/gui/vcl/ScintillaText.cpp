@@ -33,6 +33,7 @@ void TScintillaText::SetUpPlainTextBox() const {
   Call(SCI_SETLAYOUTCACHE, SC_CACHE_CARET);
   Call(SCI_SETHSCROLLBAR, 0);
   Call(SCI_SETEOLMODE, SC_EOL_CRLF);
+  Call(SCI_SETLINEENDTYPESALLOWED, SC_LINE_END_TYPE_DEFAULT);
   Call(SCI_SETVIEWEOL, 0);
   Call(SCI_SETCARETLINEVISIBLE, 0);
 }
@@ -66,6 +67,11 @@ void TScintillaText::SetText(std::string_view text) const {
   BeginText(text.size(), text);
   AppendText(text);
   EndText();
+}
+
+std::size_t TScintillaText::LineBreaks() const {
+  // Scintilla counts the piece after the last break as a line, empty or not.
+  return static_cast<std::size_t>(Call(SCI_GETLINECOUNT)) - 1;
 }
 
 std::string_view TScintillaText::TextInPlace() const {

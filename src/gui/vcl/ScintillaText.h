@@ -23,9 +23,10 @@ class TScintillaText {
   // 0, one beside every byte of the text) and, where the address space allows a text beyond
   // 2 GB, with 64-bit positions; no margins but two pixels on the left; no wrapping (and a
   // layout kept for the caret's line alone) and no horizontal scroll bar (a long line scrolls
-  // sideways with the caret); Enter inserts CR LF; line ends not shown; no caret line. The editor
-  // holds the new document alone: its earlier one is let go (a backend that must keep it takes a
-  // reference first).
+  // sideways with the caret); Enter inserts CR LF; line ends not shown; no caret line; lines break
+  // at CR LF, a lone CR and a lone LF alone, as in the editors' line model, never at a Unicode line
+  // end. The editor holds the new document alone: its earlier one is let go (a backend that must
+  // keep it takes a reference first).
   void SetUpPlainTextBox() const;
 
   // A text handed over in place of the editor's: BeginText with the bytes expected in all and
@@ -42,6 +43,8 @@ class TScintillaText {
   // The editor's text in place, in one piece (the buffer's gap moved behind it): valid until
   // the text changes.
   std::string_view TextInPlace() const;
+  // The line breaks in the editor's text, as the editor has counted them.
+  std::size_t LineBreaks() const;
 
  private:
   std::intptr_t Call(unsigned message, std::uintptr_t wparam = 0, std::intptr_t lparam = 0) const {

@@ -182,6 +182,7 @@ class MemoImpl : public TControlImpl, public THeldText {
   std::optional<std::string_view> WidgetBytesInPlace() const override {
     return text_.TextInPlace();
   }
+  std::optional<std::size_t> WidgetLineBreaks() const override { return text_.LineBreaks(); }
   void WriteWidgetBytes(std::string_view bytes) override { text_.SetText(bytes); }
 
   // A long script comes in pieces: the text then lives in the editor alone, never also whole in
