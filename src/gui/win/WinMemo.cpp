@@ -188,6 +188,9 @@ class MemoImpl : public TControlImpl, public THeldText {
   // A long script comes in pieces: the text then lives in the editor alone, never also whole in
   // a copy of ours.
   bool TakesPieces() const override { return true; }
+  // Each piece costs the control a scroll bar update and a repaint request, a few milliseconds
+  // under wine: few large pieces.
+  std::size_t PieceBytes() const override { return std::size_t{8} << 20; }
   void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) override {
     text_.BeginText(expected_bytes, first_piece);
   }
