@@ -5,7 +5,11 @@
 # memory, for vindrel-batch beside mawk and gawk doing the same expansion (outputs compared byte
 # for byte), and for the window's handlers driven offscreen with the dialogs answered (with its
 # heap in huge pages as it ships, and once more with them turned off, side by side), then for
-# keys typed into the generated script at its end, middle and start.
+# keys typed into the generated script at its end, middle and start. Beside them the machine's
+# I/O floor for the same work (read the list once, write the script's bytes, sync them: cat and
+# sync), and the ratios the targets are set in: vindrel-batch -o to that floor, the window's
+# generate step and its three steps together to vindrel-batch -o, the window's peak memory to
+# the list's and the script's bytes.
 #
 #   scripts/bench.sh [lines] [runs]     (defaults 1000000 and 5)
 #
@@ -64,6 +68,17 @@ timed batch "$work/batch.bat" "$runs" "$batch" "$work/lista.skv" "$work/mall.skt
 timed batch_stdout "$work/batch.bat" "$runs" "$batch" "$work/lista.skv" "$work/mall.skt"
 timed mawk "$work/mawk.bat" "$runs" mawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
 timed gawk "$work/gawk.bat" "$runs" gawk -F';' -v RS='\r\n' -v ORS='\r\n' -f "$work/expand.awk" "$work/lista.skv"
+# The I/O floor: the list read once, the script's bytes written to a new file and synced, by
+# the plainest tools; what no program doing the batch's work can go below.
+floor_run() {
+  rm -f "$work/floor.bat"
+  cat "$work/lista.skv" > /dev/null
+  cat "$work/batch.bat" > "$work/floor.bat"
+  sync "$work/floor.bat"
+}
+export -f floor_run
+export work
+timed floor /dev/null "$runs" bash -c floor_run
 
 # The window: one fresh process per run; each prints "step seconds peak_kib" lines, then
 # "step milliseconds peak_kib" lines for Ctrl+End and the keys typed into the script.
@@ -105,6 +120,8 @@ row() {
 }
 step() { awk -v s="$2" '$1 == s { print $2, $3 }' "$work/$1"; }
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v + 0 < t + 0 ? "met" : "MISSED") }'; }
+# "<= T: met (R x)" for a ratio R of a to b against the target T.
+ratio() { awk -v a="$1" -v b="$2" -v t="$3" 'BEGIN { r = (b > 0 ? a / b : 0); printf "<= %sx: %s (%.2fx)", t, (r <= t + 0 ? "met" : "MISSED"), r }'; }
 
 mawk_s=$(cut -d' ' -f1 "$work/mawk" | median)
 batch_s=$(cut -d' ' -f1 "$work/batch" | median)
@@ -112,6 +129,7 @@ load_s=$(step window load | cut -d' ' -f1 | median)
 generate_s=$(step window generate | cut -d' ' -f1 | median)
 save_s=$(step window save | cut -d' ' -f1 | median)
 peak_kib=$(step window save | cut -d' ' -f2 | median)
+floor_s=$(cut -d' ' -f1 "$work/floor" | median)
 
 echo
 echo "Vindrel benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg)"
@@ -123,6 +141,8 @@ echo
 printf "%-48s %4s %9s %9s %9s %8s  %s\n" "step" "runs" "median s" "without" "MB/s" "peak MB" "check / target"
 row "vindrel-batch LIST TEMPLATE -o OUT (safe save)" "$runs" "$(cat "$work/batch")" "$list_mb" \
   "-o and stdout: $(cmp -s "$work/batch.bat" "$work/batch-o.bat" && echo same bytes || echo DIFF); <= 0.5x mawk: $(awk -v b="$batch_s" -v m="$mawk_s" 'BEGIN { print (b <= 0.5 * m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
+row "I/O floor: cat LIST; cat SCRIPT > NEW; sync NEW" "$runs" "$(cat "$work/floor")" "$list_mb" \
+  "vindrel-batch -o to this floor $(ratio "$batch_s" "$floor_s" 1.3)"
 row "vindrel-batch LIST TEMPLATE > OUT" "$runs" "$(cat "$work/batch_stdout")" "$list_mb" \
   "<= mawk: $(awk -v b="$(cut -d' ' -f1 "$work/batch_stdout" | median)" -v m="$mawk_s" 'BEGIN { print (b <= m ? "met" : "MISSED"), sprintf("(%.2fx)", b / m) }')"
 row "mawk -F';' (same expansion)" "$runs" "$(cat "$work/mawk")" "$list_mb" "bytes vs vindrel-batch: $(same "$work/mawk.bat")"
@@ -133,8 +153,9 @@ row "window: generate (script shown in editor)" "$runs" "$(step window generate)
   "$(step window4k generate)"
 row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")" \
   "$(step window4k save)"
-awk -v k="$peak_kib" -v v="$(verdict "$peak_kib" $((900 * 1024 + 1)))" -v p="$(step window4k save | cut -d' ' -f2 | median)" \
-  'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("<= 900 MB: %s; without huge pages %.0f MB", v, p / 1024) }'
+peak_target_mb=$(awk -v l="$list_mb" -v s="$script_mb" 'BEGIN { printf "%.0f", 1.6 * (l + s) }')
+awk -v k="$peak_kib" -v t="$peak_target_mb" -v p="$(step window4k save | cut -d' ' -f2 | median)" \
+  'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("<= %d MB (1.6x list + script): %s; without huge pages %.0f MB", t, (k / 1024 <= t ? "met" : "MISSED"), p / 1024) }'
 # Touching up the script: milliseconds in the "median s" column's place, per key typed.
 key_row() {
   local label=$1 name=$2 note=$3
@@ -144,12 +165,18 @@ key_row() {
   awk -v l="$label" -v n="$runs" -v ms="$ms" -v k="$kib" -v note="$note" \
     'BEGIN { printf "%-48s %4d %9.2f %9s %9s %8.0f  %s\n", l, n, ms, "-", "", k / 1024, note }'
 }
-end_ms=$(step window keys_end | cut -d' ' -f1 | median)
+key_target() { awk -v v="$(step window "$1" | cut -d' ' -f1 | median)" 'BEGIN { print "<= 50 ms: " (v + 0 <= 50 ? "met" : "MISSED") }'; }
 key_row "window: Ctrl+End in the script, ms" ctrl_end "for comparison"
-key_row "window: key at the script's end, ms per key" keys_end \
-  "<= 50 ms: $(awk -v v="$end_ms" 'BEGIN { print (v + 0 <= 50 ? "met" : "MISSED") }')"
-key_row "window: key in the script's middle, ms per key" keys_middle "for comparison"
-key_row "window: key at the script's start, ms per key" keys_start "for comparison"
+key_row "window: key at the script's end, ms per key" keys_end "$(key_target keys_end)"
+key_row "window: key in the script's middle, ms per key" keys_middle "$(key_target keys_middle)"
+key_row "window: key at the script's start, ms per key" keys_start "$(key_target keys_start)"
+
+# The targets as ratios, each from medians of this run.
+echo
+echo "vindrel-batch -o to the I/O floor: $(ratio "$batch_s" "$floor_s" 1.3)"
+echo "window generate to vindrel-batch -o: $(ratio "$generate_s" "$batch_s" 1)"
+echo "window load + generate + save to vindrel-batch -o: $(ratio "$(awk -v a="$load_s" -v b="$generate_s" -v c="$save_s" 'BEGIN { print a + b + c }')" "$batch_s" 2)"
+echo "window peak memory to list + script bytes: $(ratio "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$(awk -v l="$list_mb" -v s="$script_mb" 'BEGIN { print l + s }')" 1.6)"
 
 # ---- Screen reader and select all (begin) ----
 # The script editor on Xvfb holding the generated script, with a private accessibility bus and a

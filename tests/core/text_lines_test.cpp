@@ -15,13 +15,66 @@ namespace {
 
 using test::EditorLinesConformance;
 
-INSTANTIATE_TEST_SUITE_P(TTextLines, EditorLinesConformance,
-                         ::testing::Values(test::EditorLinesFactory{
-                             "TTextLines",
-                             [](std::string_view text) {
-                               return std::make_unique<TTextLines>(std::string(text));
-                             }}),
-                         test::EditorLinesFactoryName);
+// A TTextLines that reads bytes held beside it in place, as an editor's text is read.
+class ViewedText : public TTextLines {
+ public:
+  explicit ViewedText(std::string_view text) : bytes_(text) { SetView(bytes_); }
+
+ private:
+  std::string bytes_;
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    TTextLines, EditorLinesConformance,
+    ::testing::Values(
+        test::EditorLinesFactory{
+            "TTextLines",
+            [](std::string_view text) { return std::make_unique<TTextLines>(std::string(text)); }},
+        test::EditorLinesFactory{
+            "AView", [](std::string_view text) { return std::make_unique<ViewedText>(text); }}),
+    test::EditorLinesFactoryName);
+
+// A view is read without an index while its lines are read in order, and with one once a line
+// is read out of order: the same lines either way, also past the last one.
+TEST(TTextLines, AViewReadsTheSameInAnyOrder) {
+  const std::vector<std::string> texts{"",         "abc",      "a\r\nb\r\n", "a\rb\nc\r\n\r\nd",
+                                       "\n\n\r\r", "x\r\ny\r", "\r\n"};
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    const TTextLines copy(text);
+    const int count = copy.LineCount();
+    std::vector<std::string> expected;
+    for (int i = 0; i <= count; ++i) expected.emplace_back(copy.LineView(i));
+    TTextLines in_order;
+    in_order.SetView(text);
+    EXPECT_EQ(in_order.LineCount(), count);
+    for (int i = 0; i <= count; ++i) EXPECT_EQ(in_order.LineView(i), expected[i]) << i;
+    TTextLines backwards;
+    backwards.SetView(text);
+    for (int i = count; i >= 0; --i) EXPECT_EQ(backwards.LineView(i), expected[i]) << i;
+    EXPECT_EQ(backwards.LineCount(), count);
+    TTextLines skipping;
+    skipping.SetView(text);
+    for (int i = 0; i <= count; i += 2) EXPECT_EQ(skipping.LineView(i), expected[i]) << i;
+    EXPECT_TRUE(skipping.IsView());
+  }
+}
+
+// A view is the bytes held elsewhere, up to a first NUL; a change copies it first and leaves
+// those bytes as they are.
+TEST(TTextLines, AViewIsCopiedBeforeAChange) {
+  const std::string held("a\r\nb\0c", 6);
+  TTextLines lines;
+  lines.SetView(held);
+  EXPECT_EQ(lines.Text(), "a\r\nb");
+  EXPECT_EQ(lines.Text().data(), held.data());
+  EXPECT_EQ(lines.LineCount(), 2);
+  lines.AppendLine("x");
+  EXPECT_FALSE(lines.IsView());
+  EXPECT_EQ(lines.Text(), "a\r\nb\r\nx");
+  EXPECT_EQ(held, std::string("a\r\nb\0c", 6));
+  EXPECT_EQ(test::AllLines(lines), (test::Lines{"a", "b", "x"}));
+}
 
 // The bytes an append leaves, which the line-level rules above see only through LineAt.
 TEST(TTextLines, AppendLeavesTheseBytes) {

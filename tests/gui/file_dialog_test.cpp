@@ -198,6 +198,40 @@ class FileDialogTest : public QObject {
     }
   }
 
+  // Once the dialog has closed, the window under it is painted before Execute returns, whether
+  // the dialog was accepted or cancelled: the handler that asked goes on with its long work
+  // without giving the event loop a turn.
+  void windowUnderTheDialogIsPaintedWhenItCloses() {
+    TempDir dir;
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Paints of the window that come while no dialog is up.
+    struct PaintsWithoutDialog : QObject {
+      int count = 0;
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !QApplication::activeModalWidget()) ++count;
+        return false;
+      }
+    } paints;
+    window.installEventFilter(&paints);
+    TOpenDialog open("OpenDialog1");
+    ConfigureAsListDialog(open);
+    const std::vector<ModalScript::Step> answers{
+        [&](QWidget* m) { TypeAndAccept(m, dir.File("lista.skv")); },
+        [](QWidget* m) { qobject_cast<QFileDialog*>(m)->reject(); }};
+    for (const ModalScript::Step& answer : answers) {
+      QApplication::processEvents();
+      paints.count = 0;
+      ModalScript script({answer});
+      open.Execute();
+      QCOMPARE(script.Done(), std::size_t(1));
+      QVERIFY(paints.count > 0);
+    }
+  }
+
   // The next showing starts from the full path chosen last; cancelling keeps it.
   void nextUseStartsFromTheLastChoice() {
     TempDir dir;

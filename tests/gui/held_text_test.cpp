@@ -1,7 +1,9 @@
 // The copy of an editor's text that operations work on: read from the widget only where the old
-// text matters, and handed back in one piece.
+// text matters, in place where the widget allows, and handed back in one piece or in pieces.
 #include <QTest>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gui/vcl/HeldText.h"
@@ -24,9 +26,9 @@ class CountingWidget : public THeldText {
     ++reads;
     return bytes_;
   }
-  void WriteWidgetBytes(const std::string& bytes) override {
+  void WriteWidgetBytes(std::string_view bytes) override {
     ++writes;
-    bytes_ = bytes;
+    bytes_ = std::string(bytes);
   }
 
  private:
@@ -51,6 +53,15 @@ class PieceWidget : public CountingWidget {
     SetBytes(Bytes() + std::string(bytes));
   }
   void EndPieces() override { calls.push_back("end"); }
+};
+
+// A widget that holds its bytes as they are: they are read in place.
+class InPlaceWidget : public CountingWidget {
+ public:
+  using CountingWidget::CountingWidget;
+
+ protected:
+  std::optional<std::string_view> WidgetBytesInPlace() const override { return Bytes(); }
 };
 
 }  // namespace
@@ -137,6 +148,47 @@ class HeldTextTest : public QObject {
     widget.Release();
     QCOMPARE(widget.Bytes(), std::string("new"));
     QCOMPARE(widget.reads, 0);
+  }
+
+  // A 200 MB script is saved from the widget's own bytes, never from a copy of them.
+  void aWidgetHoldingItsBytesIsReadInPlace() {
+    InPlaceWidget widget("a\r\nb\r\n");
+    QCOMPARE(widget.Held().LineCount(), 2);
+    QCOMPARE(widget.Held().LineAt(1), std::string("b"));
+    QVERIFY(widget.Held().IsView());
+    QCOMPARE(widget.Held().Text().data(), widget.Bytes().data());
+    // A change that changed nothing hands nothing back.
+    widget.ForChange();
+    widget.Release();
+    QCOMPARE(widget.writes, 0);
+    // A change works on a copy: the widget's bytes stay as they are until Release.
+    widget.ForChange().AppendLine("c");
+    QCOMPARE(widget.Bytes(), std::string("a\r\nb\r\n"));
+    widget.Release();
+    QCOMPARE(widget.Bytes(), std::string("a\r\nb\r\nc\r\n"));
+    QCOMPARE(widget.reads, 0);
+    QCOMPARE(widget.writes, 1);
+  }
+
+  // The last append of a generated script leaves the whole script in the widget, before
+  // Release: the gauge that moves after it shows 100 % only when the script is there. Appends
+  // beyond what was expected wait for full pieces again.
+  void theTextIsInTheWidgetOnceTheExpectedBytesHaveCome() {
+    PieceWidget widget("");
+    widget.ForReplacement().ClearLines();
+    widget.AppendLine("ab");
+    widget.ExpectAppends(8);
+    widget.AppendLine("cd");
+    QCOMPARE(widget.Bytes(), std::string());
+    widget.AppendLine("ef");
+    QCOMPARE(widget.Bytes(), std::string("ab\r\ncd\r\nef\r\n"));
+    widget.AppendLine("gh");
+    widget.AppendLine("ij");
+    widget.Release();
+    QCOMPARE(widget.Bytes(), std::string("ab\r\ncd\r\nef\r\ngh\r\nij\r\n"));
+    const std::vector<std::string> calls{"begin 12 ab\r\ncd\r\nef\r\n", "piece ab\r\ncd\r\nef\r\n",
+                                         "piece gh\r\nij\r\n", "end"};
+    QCOMPARE(widget.calls, calls);
   }
 
   void aBackendWithoutPiecesGetsTheTextWhole() {

@@ -85,6 +85,37 @@ class PlainEditorTest : public QObject {
     QCOMPARE(B(editor->Bytes()), text);
   }
 
+  // A text handed over in pieces shows as the same text handed over whole: as UTF-8 while every
+  // piece is UTF-8, and all of it as Windows-1252 once a piece is not, whichever piece that is.
+  void aTextInPiecesShowsAsItWouldWhole_data() {
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<bool>("windows1252");
+    QTest::newRow("utf-8") << QByteArrayList{"s\xc3\xa5\r\n", "\xe2\x82\xac\r\n"} << false;
+    QTest::newRow("windows-1252 first") << QByteArrayList{"s\xe5\r\n", "\xc3\xa5\r\n"} << true;
+    QTest::newRow("windows-1252 after utf-8")
+        << QByteArrayList{"s\xc3\xa5\r\n", "x\r\n", "\x80\r\n", "\xc3\xa5\r\n"} << true;
+  }
+
+  void aTextInPiecesShowsAsItWouldWhole() {
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(bool, windows1252);
+    const QByteArray whole = pieces.join();
+    TMemo in_pieces(nullptr, "InPieces");
+    TMemo at_once(nullptr, "AtOnce");
+    PlainEditor* editor = Editor(in_pieces);
+    editor->SetBytes("old text");
+    editor->BeginBytes(std::size_t(whole.size()), pieces.first().toStdString());
+    for (const QByteArray& piece : pieces) editor->AppendBytes(piece.toStdString());
+    editor->EndBytes();
+    Editor(at_once)->SetBytes(whole.toStdString());
+    QCOMPARE(editor->ShowsWindows1252(), windows1252);
+    QCOMPARE(editor->text(), Editor(at_once)->text());
+    QCOMPARE(B(editor->Bytes()), whole);
+    QCOMPARE(editor->BytesInPlace().has_value(), !windows1252);
+    // Handed over, not typed: nothing to undo.
+    QVERIFY(!editor->isUndoAvailable());
+  }
+
   // Alt with a character key is an accelerator of the window, never typing; Ctrl+Alt (AltGr on
   // Windows keyboards) and Alt with a key that types nothing (Alt+Backspace: undo) work as usual.
   void altWithACharacterTypesNothing_data() {

@@ -26,6 +26,13 @@ class TextEncodingTest : public QObject {
     QTest::newRow("above U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
     QTest::newRow("five-byte lead") << QByteArray("\xf8\x88\x80\x80\x80") << false;
     QTest::newRow("bad second byte") << QByteArray("\xe2\x28\xa1") << false;
+    // Long ASCII runs are read a word at a time: what follows them is still looked at.
+    QTest::newRow("ascii words then latin-1") << QByteArray(17, 'a') + "\xe5" << false;
+    QTest::newRow("ascii words then cut short") << QByteArray(16, 'a') + "\xc3" << false;
+    QTest::newRow("character across a word's end")
+        << QByteArray(7, 'a') + "\xc3\xa5" + QByteArray(9, 'b') << true;
+    QTest::newRow("latin-1 inside the last word")
+        << QByteArray(8, 'a') + "abc\xe5" + "defg" << false;
   }
 
   void validUtf8() {

@@ -23,7 +23,7 @@ std::string TStreamedSave::LineAt(int i) const {
 
 void TStreamedSave::AppendLine(std::string_view s) {
   if (TTextLines::IsWholeLine(s)) {
-    const std::string& text = held_.Text();
+    const std::string_view text = held_.Text();
     if (text.empty() || text.back() == '\n') {
       // Nothing held can still change: what is held goes first, then s as the line it makes.
       if (!text.empty()) WriteHeldLines();
@@ -32,7 +32,7 @@ void TStreamedSave::AppendLine(std::string_view s) {
     }
   }
   held_.AppendLine(s);
-  const std::string& text = held_.Text();
+  const std::string_view text = held_.Text();
   if (text.size() >= block_size_ && text.back() == '\n') WriteHeldLines();
 }
 

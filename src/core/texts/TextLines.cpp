@@ -7,9 +7,7 @@
 #include <new>
 #include <stdexcept>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "core/texts/HugePages.h"
 
 namespace vindrel {
 
@@ -22,17 +20,28 @@ bool IsBreakByte(char c) {
   return c == kCR || c == kLF;
 }
 
-// A text that grows to hundreds of megabytes (a generated script) would otherwise pay one page
-// fault per 4 KiB on first touch; huge pages cut that by a factor of 512 where the system offers
-// them on request. Only advice: nothing changes if it is ignored.
-void AdviseHugePages([[maybe_unused]] char* data, [[maybe_unused]] std::size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  if (size < 2 * kHuge) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#endif
+// Where the break that comes first at or after from ends, in the size bytes of data: just past
+// it (CR LF counts as one), or 0 when there is none. brk is where it begins.
+std::size_t NextBreakEnd(const char* data, std::size_t size, std::size_t from, std::size_t& brk) {
+  if (from >= size) return 0;
+  // memchr on both is faster than a byte loop over long lines.
+  const char* begin = data + from;
+  const std::size_t left = size - from;
+  const char* cr = static_cast<const char*>(std::memchr(begin, kCR, left));
+  const std::size_t cr_left = cr ? static_cast<std::size_t>(cr - begin) : left;
+  const char* lf = static_cast<const char*>(std::memchr(begin, kLF, cr_left));
+  const char* found = lf ? lf : cr;
+  if (found == nullptr) return 0;
+  brk = static_cast<std::size_t>(found - data);
+  std::size_t end = brk + 1;
+  if (*found == kCR && end < size && data[end] == kLF) ++end;
+  return end;
+}
+
+// The lines of a text with this many breaks: one more where a line follows the last break.
+std::size_t LinesOf(std::string_view text, std::size_t breaks) {
+  const bool unbroken_end = !text.empty() && !IsBreakByte(text.back());
+  return breaks + (unbroken_end ? 1 : 0);
 }
 
 }  // namespace
@@ -41,26 +50,55 @@ TTextLines::TTextLines(std::string text) {
   SetText(std::move(text));
 }
 
+void TTextLines::ForgetLines() {
+  starts_.clear();
+  indexed_ = 0;
+  counted_lines_ = kNotCounted;
+  next_line_ = 0;
+  next_begin_ = 0;
+}
+
 void TTextLines::SetText(std::string text) {
   const std::size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
   text_ = std::move(text);
-  starts_.clear();
-  indexed_ = 0;
+  view_ = {};
+  viewing_ = false;
+  ForgetLines();
+}
+
+void TTextLines::SetView(std::string_view text, std::optional<std::size_t> breaks) {
+  text_ = std::string();
+  const std::size_t nul = text.find('\0');
+  view_ = text.substr(0, nul);
+  viewing_ = true;
+  ForgetLines();
+  // The breaks known are those of the whole text: of no use for a text cut at a NUL.
+  if (breaks && nul == std::string_view::npos) counted_lines_ = LinesOf(view_, *breaks);
+}
+
+void TTextLines::Own() {
+  if (!viewing_) return;
+  // What was indexed of the view holds for the copy: the same bytes.
+  Regrow(view_.size());
+  viewing_ = false;
+  view_ = {};
+  counted_lines_ = kNotCounted;
 }
 
 std::string TTextLines::TakeText() {
+  Own();
   std::string text = std::move(text_);
   text_.clear();
-  starts_.clear();
-  indexed_ = 0;
+  ForgetLines();
   return text;
 }
 
 void TTextLines::ClearKeepingRoom() {
   text_.clear();
-  starts_.clear();
-  indexed_ = 0;
+  view_ = {};
+  viewing_ = false;
+  ForgetLines();
 }
 
 void TTextLines::ClearLines() {
@@ -68,38 +106,38 @@ void TTextLines::ClearLines() {
 }
 
 void TTextLines::Index() const {
-  const std::size_t size = text_.size();
+  const std::string_view text = Text();
+  const std::size_t size = text.size();
   if (indexed_ == size) return;
-  const char* data = text_.data();
+  const char* data = text.data();
   std::size_t p = indexed_;
   // A CR that ended the text when it was last indexed pairs with an LF appended right after it.
   if (p > 0 && data[p - 1] == kCR && data[p] == kLF) {
     ++p;
     starts_.back() = p;
   }
+  // A view is indexed whole at once: its starts get their room first.
+  if (viewing_ && p == 0) starts_.reserve(CountBreaks(text));
+  std::size_t brk = 0;
   while (p < size) {
-    // Find the next CR or LF; memchr on both is faster than a byte loop over long lines.
-    const char* from = data + p;
-    const std::size_t left = size - p;
-    const char* cr = static_cast<const char*>(std::memchr(from, kCR, left));
-    const std::size_t cr_left = cr ? static_cast<std::size_t>(cr - from) : left;
-    const char* lf = static_cast<const char*>(std::memchr(from, kLF, cr_left));
-    const char* brk = lf ? lf : cr;
-    if (brk == nullptr) {
-      p = size;
-      break;
-    }
-    p = static_cast<std::size_t>(brk - data) + 1;
-    if (*brk == kCR && p < size && data[p] == kLF) ++p;
+    const std::size_t end = NextBreakEnd(data, size, p, brk);
+    if (end == 0) break;
+    p = end;
     starts_.push_back(p);
   }
   indexed_ = size;
 }
 
 int TTextLines::LineCount() const {
+  const std::string_view text = Text();
+  if (viewing_ && indexed_ < text.size()) {
+    // A view does not change: its breaks counted once, with no index.
+    if (counted_lines_ == kNotCounted) counted_lines_ = LinesOf(text, CountBreaks(text));
+    return static_cast<int>(counted_lines_);
+  }
   Index();
   const std::size_t last_start = starts_.empty() ? 0 : starts_.back();
-  return static_cast<int>(starts_.size() + (last_start < text_.size() ? 1 : 0));
+  return static_cast<int>(starts_.size() + (last_start < text.size() ? 1 : 0));
 }
 
 std::string TTextLines::LineAt(int i) const {
@@ -111,19 +149,30 @@ void TTextLines::LineAt(int i, std::string& line) const {
 }
 
 std::string_view TTextLines::LineView(int i) const {
-  Index();
   if (i < 0) return {};
+  const std::string_view text = Text();
   const std::size_t k = static_cast<std::size_t>(i);
+  if (viewing_ && indexed_ < text.size() && k == next_line_) {
+    // The line after the one read last: found from where that one ended, with no index.
+    const std::size_t begin = std::min(next_begin_, text.size());
+    std::size_t brk = 0;
+    const std::size_t end = NextBreakEnd(text.data(), text.size(), begin, brk);
+    ++next_line_;
+    next_begin_ = end == 0 ? text.size() : end;
+    return text.substr(begin, (end == 0 ? text.size() : brk) - begin);
+  }
+  Index();
   if (k < starts_.size()) return LineEndingAt(k == 0 ? 0 : starts_[k - 1], starts_[k]);
-  const std::size_t begin = k == 0 ? 0 : (k - 1 < starts_.size() ? starts_[k - 1] : text_.size());
-  return std::string_view(text_).substr(begin);
+  const std::size_t begin = k == 0 ? 0 : (k - 1 < starts_.size() ? starts_[k - 1] : text.size());
+  return text.substr(begin);
 }
 
 std::string_view TTextLines::LineEndingAt(std::size_t begin, std::size_t stop) const {
   // Step back over the break: CR LF, or a lone CR or LF.
+  const std::string_view text = Text();
   std::size_t end = stop - 1;
-  if (text_[end] == kLF && end > begin && text_[end - 1] == kCR) --end;
-  return std::string_view(text_.data() + begin, end - begin);
+  if (text[end] == kLF && end > begin && text[end - 1] == kCR) --end;
+  return text.substr(begin, end - begin);
 }
 
 void TTextLines::Reserve(std::size_t needed) {
@@ -132,6 +181,7 @@ void TTextLines::Reserve(std::size_t needed) {
 }
 
 void TTextLines::ExpectAppends(std::size_t bytes) {
+  Own();
   const std::size_t size = text_.size();
   if (bytes > text_.max_size() - size || size + bytes <= text_.capacity()) return;
   try {
@@ -146,9 +196,9 @@ void TTextLines::Regrow(std::size_t room) {
   // The new buffer gets its advice before the old text is copied in, so the copy already lands
   // in huge pages.
   std::string grown;
-  grown.reserve(room);
+  grown.reserve(std::max(room, Text().size()));
   AdviseHugePages(grown.data(), grown.capacity());
-  grown.append(text_);
+  grown.append(Text());
   text_.swap(grown);
 }
 
@@ -221,6 +271,7 @@ bool TTextLines::IsWholeLine(std::string_view s) {
 }
 
 void TTextLines::AppendLine(std::string_view s) {
+  Own();
   const std::size_t nul = s.find('\0');
   const bool cut = nul != std::string_view::npos;
   if (cut) s = s.substr(0, nul);

@@ -15,40 +15,27 @@ namespace {
 // How much of the caret's line an input method sees on each side of the caret, in bytes.
 constexpr long kInputContext = 1024;
 
-// Bytes the text buffer holds beyond a text handed over in one piece.
-constexpr std::size_t kTypingRoom = std::size_t{1} << 20;
-
 bool IsContinuationByte(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
 }  // namespace
 
-PlainEditor::PlainEditor(QWidget* parent) : QsciScintilla(parent) {
-  // A document without style bytes: with no colouring they would all be 0, and they would take
-  // one byte beside every byte of the text. Document options are fixed when a document is
-  // created, so the editor gets a new one first; the settings below belong to it. QScintilla
-  // keeps a record of the document it created: that one stays alive until the destructor.
+PlainEditor::PlainEditor(QWidget* parent)
+    : QsciScintilla(parent),
+      text_([this](unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+        return std::intptr_t{
+            SendScintilla(message, static_cast<unsigned long>(wparam), static_cast<long>(lparam))};
+      }) {
+  // QScintilla keeps a record of the document it created: that one stays alive until the
+  // destructor, beside the editor's own plain text document.
   qscintilla_document_ = SendScintillaPtrResult(SCI_GETDOCPOINTER);
   SendScintilla(SCI_ADDREFDOCUMENT, 0UL, qscintilla_document_);
-  auto* document = reinterpret_cast<void*>(
-      SendScintilla(SCI_CREATEDOCUMENT, 0UL, long{SC_DOCUMENTOPTION_STYLES_NONE}));
-  SendScintilla(SCI_SETDOCPOINTER, 0UL, document);
-  SendScintilla(SCI_RELEASEDOCUMENT, 0UL, document);  // the editor holds it now
-  for (int margin = 0; margin < 5; ++margin) {
-    setMarginWidth(margin, 0);
-    setMarginLineNumbers(margin, false);
-  }
+  text_.SetUpPlainTextBox();
   setFolding(NoFoldStyle);
-  setWrapMode(WrapNone);
-  setEolMode(EolWindows);
-  setEolVisibility(false);
   setAutoIndent(false);
   setBraceMatching(NoBraceMatch);
   setAutoCompletionSource(AcsNone);
-  setCaretLineVisible(false);
-  SendScintilla(SCI_SETHSCROLLBAR, 0L);
-  SendScintilla(SCI_SETMARGINLEFT, 0UL, 2L);
   setUtf8(true);
   // No notification of each change: QScintilla answers every one by counting the characters
   // from the start of the text to the change (for accessibility), a second per keystroke at the
@@ -76,26 +63,53 @@ void PlainEditor::WatchForChanges() const {
 
 std::string PlainEditor::Bytes() const {
   WatchForChanges();
-  // The text in place, in one piece (the buffer's gap moved behind it), copied once from there:
-  // no zero-filled buffer first, and no copy of the shown text on the way to Windows-1252.
-  const auto length = static_cast<std::size_t>(SendScintilla(SCI_GETTEXTLENGTH));
-  const std::string_view shown(
-      static_cast<const char*>(SendScintillaPtrResult(SCI_GETCHARACTERPOINTER)), length);
+  // Copied once from the text in place: no zero-filled buffer first, and no copy of the shown
+  // text on the way to Windows-1252.
+  const std::string_view shown = text_.TextInPlace();
   if (windows1252_) return Utf8ToCp1252(shown);
   return std::string(shown);
 }
 
-void PlainEditor::SetBytes(const std::string& bytes) {
-  SendScintilla(SCI_SETUNDOCOLLECTION, 0L);
-  windows1252_ = !IsValidUtf8(bytes);
-  const std::string shown = windows1252_ ? Cp1252ToUtf8(bytes) : std::string();
-  const std::string& text = windows1252_ ? shown : bytes;
-  // Room for typing after the text: the buffer would otherwise hold the text exactly, and the
-  // first keystrokes would copy all of it into a larger one.
-  SendScintilla(SCI_ALLOCATE, static_cast<unsigned long>(text.size() + kTypingRoom));
-  SendScintilla(SCI_SETTEXT, static_cast<uintptr_t>(0), text.c_str());
-  SendScintilla(SCI_EMPTYUNDOBUFFER);
-  SendScintilla(SCI_SETUNDOCOLLECTION, 1L);
+std::optional<std::string_view> PlainEditor::BytesInPlace() const {
+  if (windows1252_) return std::nullopt;
+  WatchForChanges();
+  return text_.TextInPlace();
+}
+
+void PlainEditor::SetBytes(std::string_view bytes) {
+  BeginBytes(bytes.size(), bytes);
+  AppendBytes(bytes);
+  EndBytes();
+}
+
+void PlainEditor::BeginBytes(std::size_t expected_bytes, std::string_view first_piece) {
+  windows1252_ = false;
+  // Not painted until the last piece is in: a gauge that is painted meanwhile would otherwise
+  // paint the editor with it, every time.
+  setUpdatesEnabled(false);
+  text_.BeginText(expected_bytes, first_piece);
+}
+
+void PlainEditor::AppendBytes(std::string_view piece) {
+  // A piece ends in a line break, so no character straddles two pieces: the whole text is UTF-8
+  // exactly when every piece is.
+  if (!windows1252_ && !IsValidUtf8(piece)) {
+    // What came before was shown as UTF-8: now as Windows-1252 too, as if the text came whole.
+    windows1252_ = true;
+    const std::string before = Cp1252ToUtf8(text_.TextInPlace());
+    SendScintilla(SCI_CLEARALL);
+    text_.AppendText(before);
+  }
+  if (windows1252_) {
+    text_.AppendText(Cp1252ToUtf8(piece));
+  } else {
+    text_.AppendText(piece);
+  }
+}
+
+void PlainEditor::EndBytes() {
+  text_.EndText();
+  setUpdatesEnabled(true);
   WatchForChanges();
 }
 

@@ -3,17 +3,22 @@
 #include <Qsci/qsciscintilla.h>
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "gui/vcl/ScintillaText.h"
 
 namespace vindrel {
 
 // QScintilla set up as a plain text box: no margins, no folding or colouring, no wrapping, a
 // vertical scroll bar always and none sideways, Enter inserts CR LF, Tab moves the focus,
 // Alt with a character key types nothing.
-// Holds bytes: Bytes/SetBytes move the whole text in one piece. Text that is valid UTF-8 shows
-// as UTF-8; any other text is taken as Windows-1252 and shown as such (the widget holds it
-// converted, and Bytes converts back, so every byte returns unchanged). What the user types is
-// stored in the encoding shown; a character Windows-1252 lacks is stored as '?'.
+// Holds bytes: Bytes/SetBytes move the whole text in one piece; BeginBytes, AppendBytes and
+// EndBytes hand a long text over in pieces, and BytesInPlace reads it without a copy. Text that
+// is valid UTF-8 shows as UTF-8; any other text is taken as Windows-1252 and shown as such (the
+// widget holds it converted, and Bytes converts back, so every byte returns unchanged). What the
+// user types is stored in the encoding shown; a character Windows-1252 lacks is stored as '?'.
 // Set up for texts of millions of lines: the text is held once, without style bytes, and no
 // step of a keystroke looks at more than the lines on the screen and the line of the caret.
 class PlainEditor : public QsciScintilla {
@@ -22,8 +27,20 @@ class PlainEditor : public QsciScintilla {
   ~PlainEditor() override;
 
   std::string Bytes() const;
-  void SetBytes(const std::string& bytes);  // no NUL inside; leaves no undo step
+  void SetBytes(std::string_view bytes);  // no NUL inside; leaves no undo step
   bool ShowsWindows1252() const { return windows1252_; }
+  // The bytes in place where the widget holds them as they are (UTF-8 shown as such); none
+  // where it holds them converted. Valid until the text changes.
+  std::optional<std::string_view> BytesInPlace() const;
+  // The line breaks in the text (CR LF, a lone CR, a lone LF), as the widget has counted them.
+  std::size_t LineBreaks() const { return text_.LineBreaks(); }
+  // SetBytes in pieces, each ending in a line break: BeginBytes with the bytes expected in all
+  // and the first piece, AppendBytes with each piece in order, the first included, EndBytes
+  // after the last. The text shows as UTF-8 while every piece so far is UTF-8, and all of it as
+  // Windows-1252 from the first piece that is not.
+  void BeginBytes(std::size_t expected_bytes, std::string_view first_piece);
+  void AppendBytes(std::string_view piece);
+  void EndBytes();
 
   // Called when the text changes after Bytes or SetBytes: by the user, an undo or a redo. The
   // text's first change after Bytes or SetBytes calls it; later ones until then need not.
@@ -50,6 +67,7 @@ class PlainEditor : public QsciScintilla {
   // From here on, a change of the text calls the change handler.
   void WatchForChanges() const;
 
+  TScintillaText text_;
   void* qscintilla_document_ = nullptr;  // the document QScintilla made, kept alive
   bool windows1252_ = false;
   std::function<void()> changed_;

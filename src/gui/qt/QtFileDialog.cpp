@@ -58,7 +58,14 @@ std::optional<TFileDialogAnswer> FileDialogAnswer(const QFileDialog& dialog) {
 std::optional<TFileDialogAnswer> platform::RunFileDialog(const TFileDialogRequest& request) {
   QFileDialog dialog(QApplication::activeWindow());
   SetUpFileDialog(dialog, request);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  // The windows under the closed dialog are painted now: the handler that asked goes on without
+  // giving the event loop a turn, and a long load or save would otherwise leave the dialog's
+  // image standing over the window, as if it hung.
+  for (QWidget* window : QApplication::topLevelWidgets()) {
+    if (window->isVisible()) window->repaint();
+  }
+  if (!accepted) return std::nullopt;
   return FileDialogAnswer(dialog);
 }
 

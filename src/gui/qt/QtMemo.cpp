@@ -1,7 +1,9 @@
-// The Qt side of TMemo: a PlainEditor. While an operation runs, the lines live in a copy of the
-// text, read from the widget once; the widget gets the result in one piece at Synchronize, or
-// when the event loop next gets a turn, whichever comes first. Text that is valid UTF-8 shows as
-// UTF-8, other text as Windows-1252; typing stores what the editor shows, in that encoding.
+// The Qt side of TMemo: a PlainEditor. While an operation runs, the lines are the widget's text,
+// read in place where it shows UTF-8 (copied otherwise, and at the first change); the widget gets
+// a changed text in one piece at Synchronize, or when the event loop next gets a turn, whichever
+// comes first, and a long run of appended lines in pieces as they fill. Text that is valid UTF-8
+// shows as UTF-8, other text as Windows-1252; typing stores what the editor shows, in that
+// encoding.
 #include <QFont>
 #include <QTimer>
 
@@ -27,10 +29,22 @@ class MemoImpl : public TControlImpl, public THeldText {
 
  private:
   std::string ReadWidgetBytes() const override { return editor_->Bytes(); }
-  void WriteWidgetBytes(const std::string& bytes) override { editor_->SetBytes(bytes); }
+  std::optional<std::string_view> WidgetBytesInPlace() const override {
+    return editor_->BytesInPlace();
+  }
+  std::optional<std::size_t> WidgetLineBreaks() const override { return editor_->LineBreaks(); }
+  void WriteWidgetBytes(std::string_view bytes) override { editor_->SetBytes(bytes); }
   void ChangeStartsPending() override {
     QTimer::singleShot(0, editor_, [this] { Release(); });
   }
+  // A long script reaches the editor in pieces: the text then lives in the editor alone, never
+  // also whole in a copy of ours.
+  bool TakesPieces() const override { return true; }
+  void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) override {
+    editor_->BeginBytes(expected_bytes, first_piece);
+  }
+  void WritePiece(std::string_view bytes) override { editor_->AppendBytes(bytes); }
+  void EndPieces() override { editor_->EndBytes(); }
 
   PlainEditor* editor_;
 };

@@ -6,7 +6,11 @@ namespace vindrel {
 
 TTextLines& THeldText::Hold() {
   if (!held_) {
-    lines_.SetText(ReadWidgetBytes());
+    if (const std::optional<std::string_view> in_place = WidgetBytesInPlace()) {
+      lines_.SetView(*in_place, WidgetLineBreaks());
+    } else {
+      lines_.SetText(ReadWidgetBytes());
+    }
     held_ = true;
   }
   return lines_;
@@ -54,13 +58,19 @@ void THeldText::ExpectAppends(std::size_t bytes) {
 }
 
 void THeldText::SendFullPiece() {
-  const std::string& text = lines_.Text();
-  if (text.size() < PieceBytes() || text.back() != '\n' || gathered_ || !TakesPieces()) return;
+  const std::string_view text = lines_.Text();
+  const bool complete = expected_ > 0 && sent_ + text.size() >= expected_;
+  if (!(complete || text.size() >= PieceBytes()) || text.empty() || text.back() != '\n' ||
+      gathered_ || !TakesPieces()) {
+    return;
+  }
   writing_ = true;
   if (!in_pieces_) {
     BeginPieces(std::max(expected_, text.size()), text);
     in_pieces_ = true;
   }
+  // Appends beyond what was expected go in full pieces again, not one by one.
+  if (complete) expected_ = 0;
   WritePiece(text);
   writing_ = false;
   sent_ += text.size();
@@ -85,8 +95,8 @@ void THeldText::EndPieceRun() {
 }
 
 void THeldText::Release() {
-  if (pending_) {
-    pending_ = false;
+  // A text still read in place is the widget's own: nothing to hand back.
+  if (pending_ && !lines_.IsView()) {
     writing_ = true;
     if (in_pieces_) {
       if (!lines_.Text().empty()) WritePiece(lines_.Text());
@@ -95,6 +105,7 @@ void THeldText::Release() {
     }
     writing_ = false;
   }
+  pending_ = false;
   if (in_pieces_) EndPieceRun();
   expected_ = 0;
   gathered_ = false;

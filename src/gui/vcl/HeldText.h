@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,17 +9,20 @@
 
 namespace vindrel {
 
-// The lines of an editor widget while an operation works on them: a copy of the widget's text,
-// read from it once at the first use; a changed copy goes back to the widget in one piece at
-// Release. A backend derives from it and supplies the two hooks that read and write the widget's
-// bytes, and calls WidgetChanged when the widget's text changes.
+// The lines of an editor widget while an operation works on them: the widget's text, read from
+// it once at the first use, in place where the widget holds the bytes as they are (no copy), and
+// copied at the first change; a changed text goes back to the widget in one piece at Release. A
+// backend derives from it and supplies the hooks that read and write the widget's bytes, and
+// calls WidgetChanged when the widget's text changes.
 //
 // A long run of appends (a generated script) may instead reach a backend that takes its text in
 // pieces: whenever the copy has grown to PieceBytes and ends in a line break, it goes to the
 // widget and the copy starts again from empty, so the whole text is never held twice. The
 // pieces together are exactly the text the copy would have held; a read of the text in between
 // gathers them back from the widget, and the text then goes back whole at Release, as without
-// pieces (so that reads between appends do not send and gather the text again and again).
+// pieces (so that reads between appends do not send and gather the text again and again). Once
+// the appends have brought all the bytes ExpectAppends announced, the rest goes at once, so that
+// the text is in the widget when the run's last append returns.
 class THeldText {
  public:
   virtual ~THeldText() = default;
@@ -43,7 +47,13 @@ class THeldText {
 
  protected:
   virtual std::string ReadWidgetBytes() const = 0;
-  virtual void WriteWidgetBytes(const std::string& bytes) = 0;
+  // The widget's bytes where it holds them as they are, read in place: valid until its text
+  // changes. None where the widget holds them otherwise (ReadWidgetBytes then copies them).
+  virtual std::optional<std::string_view> WidgetBytesInPlace() const { return std::nullopt; }
+  // The line breaks in those bytes (CR LF, a lone CR, a lone LF) where the widget has counted
+  // them already.
+  virtual std::optional<std::size_t> WidgetLineBreaks() const { return std::nullopt; }
+  virtual void WriteWidgetBytes(std::string_view bytes) = 0;
   // Called when a change starts to wait for Release; a backend may arrange a Release then.
   virtual void ChangeStartsPending() {}
 
@@ -52,7 +62,7 @@ class THeldText {
   // may make room), each piece in order, the first one included, with WritePiece, and EndPieces
   // once the last one is written.
   virtual bool TakesPieces() const { return false; }
-  virtual std::size_t PieceBytes() const { return std::size_t{8} << 20; }
+  virtual std::size_t PieceBytes() const { return std::size_t{1} << 20; }
   virtual void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) {
     (void)expected_bytes;
     (void)first_piece;
@@ -62,7 +72,8 @@ class THeldText {
 
  private:
   TTextLines& Hold();
-  // Sends the copy as the next piece when it is full and ends in a line break.
+  // Sends the copy as the next piece when it is full, or holds the rest of the expected text, and
+  // ends in a line break.
   void SendFullPiece();
   // Ends a run of pieces: the widget's text and the copy made one text again, in the copy.
   void GatherPieces();

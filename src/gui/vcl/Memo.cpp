@@ -32,7 +32,7 @@ void TMemo::ExpectAppends(std::size_t bytes) {
 }
 
 std::string TMemo::Text() const {
-  return text_->Held().Text();
+  return std::string(text_->Held().Text());
 }
 
 void TMemo::SetText(std::string_view text) {

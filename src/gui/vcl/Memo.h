@@ -11,7 +11,8 @@ namespace vindrel {
 class THeldText;
 
 // A multi-line plain text editor holding bytes. Operations use it through its lines
-// (IEditorLines); while an operation runs they work on a copy of the text taken once, and the
+// (IEditorLines); while an operation runs they read the widget's text in place where the widget
+// holds the bytes as they are (a copy of it otherwise) and change a copy taken once, and the
 // widget receives the result in one piece at Synchronize (a backend may take a long run of
 // appended lines in pieces as they come, see THeldText). The bytes pass unchanged; each backend
 // decides how they are shown and how typed text is stored.

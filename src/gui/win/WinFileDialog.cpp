@@ -61,6 +61,11 @@ std::optional<TFileDialogAnswer> platform::RunFileDialog(const TFileDialogReques
   if (request.options & ofFileMustExist) dialog.Flags |= OFN_FILEMUSTEXIST;
 
   const BOOL confirmed = request.save ? GetSaveFileNameA(&dialog) : GetOpenFileNameA(&dialog);
+  // The window under the closed dialog is painted now: the handler that asked goes on without
+  // giving the message loop a turn, and a long load or save would otherwise leave the dialog's
+  // image standing over the window, as if it hung.
+  if (dialog.hwndOwner != nullptr)
+    RedrawWindow(dialog.hwndOwner, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   if (!confirmed) return std::nullopt;  // cancelled, closed, or a path without room
   TFileDialogAnswer answer;
   answer.file_name = file;

@@ -1,11 +1,11 @@
 // The Win32 side of TMemo: Scintilla's own Win32 editor control (built into the program), set up
-// as a plain text box that holds the bytes as they are and shows them in the system's ANSI code
-// page. Scintilla keeps its text in one gap buffer with a compact table of line starts, so a
-// keystroke at the end of a script of millions of lines costs what it costs in a short one; the
-// system's EDIT control measures every line again. While an operation runs, the lines live in a
-// copy of the text, read from the control once; the control gets the result in one piece at
-// Synchronize, which follows every delivered click, or, for a long run of appended lines, in
-// pieces as they fill.
+// as a plain text box (TScintillaText) that holds the bytes as they are and shows them in the
+// system's ANSI code page. Scintilla keeps its text in one gap buffer with a compact table of line
+// starts, so a keystroke at the end of a script of millions of lines costs what it costs in a
+// short one; the system's EDIT control measures every line again. While an operation runs, the
+// lines are the control's text, read in place (copied at the first change); the control gets a
+// changed text in one piece at Synchronize, which follows every delivered click, or, for a long
+// run of appended lines, in pieces as they fill.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -21,6 +21,7 @@
 
 #include "gui/vcl/HeldText.h"
 #include "gui/vcl/Memo.h"
+#include "gui/vcl/ScintillaText.h"
 #include "gui/win/ControlImpl.h"
 #include "gui/win/WinMemoAccessible.h"
 
@@ -28,12 +29,15 @@ namespace vindrel {
 
 namespace {
 
-// Room the text buffer keeps beyond a text handed over in one piece, so that the first keys
-// typed do not copy the whole text into a larger buffer.
-constexpr std::size_t kTypingRoom = std::size_t{1} << 20;
-
 LRESULT Send(HWND editor, UINT message, WPARAM wparam = 0, LPARAM lparam = 0) {
   return SendMessageA(editor, message, wparam, lparam);
+}
+
+// Scintilla's messages to the editor, for what both backends' editors share.
+TScintillaText::Send SendTo(HWND editor) {
+  return [editor](unsigned message, std::uintptr_t wparam, std::intptr_t lparam) {
+    return std::intptr_t{Send(editor, message, WPARAM(wparam), LPARAM(lparam))};
+  };
 }
 
 // Scintilla's window class, registered once for the whole program.
@@ -168,7 +172,7 @@ LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lpar
 
 class MemoImpl : public TControlImpl, public THeldText {
  public:
-  using TControlImpl::TControlImpl;
+  explicit MemoImpl(HWND editor) : TControlImpl(editor), text_(SendTo(editor)) {}
 
   // The user typed: the copy, if any, is stale, unless a change of ours waits for the control.
   void Changed() {
@@ -182,45 +186,26 @@ class MemoImpl : public TControlImpl, public THeldText {
   std::optional<RECT> CaretRect() const override { return CaretPlace(Handle()); }
 
  private:
-  std::string ReadWidgetBytes() const override {
-    // The text in place, in one piece (the buffer's gap moved behind it), copied once.
-    const auto length = static_cast<std::size_t>(Send(Handle(), SCI_GETLENGTH));
-    if (length == 0) return {};
-    const auto* text = reinterpret_cast<const char*>(Send(Handle(), SCI_GETCHARACTERPOINTER));
-    return std::string(text, length);
+  std::string ReadWidgetBytes() const override { return std::string(text_.TextInPlace()); }
+  std::optional<std::string_view> WidgetBytesInPlace() const override {
+    return text_.TextInPlace();
   }
-  void WriteWidgetBytes(const std::string& bytes) override {
-    // A text handed over in one piece is a run of pieces of one.
-    BeginPieces(bytes.size(), bytes);
-    WritePiece(bytes);
-    EndPieces();
-  }
+  std::optional<std::size_t> WidgetLineBreaks() const override { return text_.LineBreaks(); }
+  void WriteWidgetBytes(std::string_view bytes) override { text_.SetText(bytes); }
 
-  // A long script comes in pieces, appended to an emptied text with room made for the whole at
-  // once: the text then lives in the editor alone, never also whole in a copy of ours. No undo
-  // record is kept of a text handed over: it would be a second copy of it.
+  // A long script comes in pieces: the text then lives in the editor alone, never also whole in
+  // a copy of ours.
   bool TakesPieces() const override { return true; }
+  // Each piece costs the control a scroll bar update and a repaint request, a few milliseconds
+  // under wine: few large pieces.
+  std::size_t PieceBytes() const override { return std::size_t{8} << 20; }
   void BeginPieces(std::size_t expected_bytes, std::string_view first_piece) override {
-    Send(Handle(), SCI_SETUNDOCOLLECTION, FALSE);
-    Send(Handle(), SCI_CLEARALL);
-    Send(Handle(), SCI_ALLOCATE, expected_bytes + kTypingRoom);
-    // The table of line starts made at its full size at once (grown line by line, it is copied
-    // again and again, which costs more than handing the text over): as the first piece has its
-    // lines, with a little to spare where more pieces follow; should the rest have more, the
-    // table grows as it must.
-    const std::uint64_t breaks = TTextLines::CountBreaks(first_piece) + 1;
-    const std::uint64_t lines =
-        breaks * expected_bytes / std::max<std::size_t>(first_piece.size(), 1);
-    const std::uint64_t spare = expected_bytes > first_piece.size() ? lines / 32 : 0;
-    Send(Handle(), SCI_ALLOCATELINES, WPARAM(lines + spare));
+    text_.BeginText(expected_bytes, first_piece);
   }
-  void WritePiece(std::string_view bytes) override {
-    Send(Handle(), SCI_APPENDTEXT, bytes.size(), reinterpret_cast<LPARAM>(bytes.data()));
-  }
-  void EndPieces() override {
-    Send(Handle(), SCI_EMPTYUNDOBUFFER);
-    Send(Handle(), SCI_SETUNDOCOLLECTION, TRUE);
-  }
+  void WritePiece(std::string_view bytes) override { text_.AppendText(bytes); }
+  void EndPieces() override { text_.EndText(); }
+
+  TScintillaText text_;
 };
 
 }  // namespace
@@ -234,24 +219,7 @@ void MemoChanged(HWND editor) {
 TMemo::TMemo(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
   const HWND editor =
       CreateChildWindow(parent, EditorClass(), "", WS_VSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE);
-  // A document without style bytes: with no colouring they would all be 0, and they would take
-  // one byte beside every byte of the text. Where the address space allows a text beyond 2 GB,
-  // positions of 64 bits (Scintilla's 32-bit line starts would wrap round there). Document
-  // options are fixed when a document is created; the editor holds the new one once in place.
-  constexpr LPARAM kDocumentOptions =
-      SC_DOCUMENTOPTION_STYLES_NONE | (sizeof(void*) == 8 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0);
-  const LRESULT document = Send(editor, SCI_CREATEDOCUMENT, 0, kDocumentOptions);
-  Send(editor, SCI_SETDOCPOINTER, 0, document);
-  Send(editor, SCI_RELEASEDOCUMENT, 0, document);
-  for (int margin = 0; margin < int(Send(editor, SCI_GETMARGINS)); ++margin) {
-    Send(editor, SCI_SETMARGINWIDTHN, WPARAM(margin), 0);
-  }
-  Send(editor, SCI_SETMARGINLEFT, 0, 2);
-  Send(editor, SCI_SETWRAPMODE, SC_WRAP_NONE);
-  Send(editor, SCI_SETHSCROLLBAR, FALSE);     // a long line scrolls sideways with the caret
-  Send(editor, SCI_SETEOLMODE, SC_EOL_CRLF);  // Enter inserts CR LF
-  Send(editor, SCI_SETVIEWEOL, FALSE);
-  Send(editor, SCI_SETCARETLINEVISIBLE, FALSE);
+  TScintillaText(SendTo(editor)).SetUpPlainTextBox();
   Send(editor, SCI_SETFONTQUALITY, SC_EFF_QUALITY_NON_ANTIALIASED);  // as the window's font
   // Changes of the text only, announced as EN_CHANGE to the window like a text box does.
   Send(editor, SCI_SETMODEVENTMASK, SC_MOD_INSERTTEXT | SC_MOD_DELETETEXT);
