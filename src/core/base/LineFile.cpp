@@ -186,12 +186,30 @@ std::string TLineFile::ReadNextLine() {
 }
 
 void TLineFile::ReadNextLine(std::string& line) {
+  const std::string_view view = ReadNextLineView(line);
+  if (view.data() != line.data()) line.assign(view);  // a view into the block
+}
+
+std::string_view TLineFile::ReadNextLineView(std::string& spill) {
   State& s = *state_;
   s.Expect(State::Mode::kReading);
+  // The usual case: the line and its CR lie in the block, followed by more of it.
+  if (s.pos < s.limit) {
+    const char* start = s.buffer.data() + s.pos;
+    const std::size_t available = s.limit - s.pos;
+    const char* cr = static_cast<const char*>(std::memchr(start, kCR, available));
+    if (cr != nullptr && cr + 1 < start + available) {
+      const auto size = static_cast<std::size_t>(cr - start);
+      s.pos += size + 1;
+      if (s.buffer[s.pos] == kLF) ++s.pos;
+      return {start, size};
+    }
+  }
+  std::string& line = spill;
   line.clear();
   for (;;) {
     if (s.pos == s.limit) {
-      if (s.at_data_end || s.at_file_end) return;
+      if (s.at_data_end || s.at_file_end) return line;
       s.Fetch();
       continue;
     }
@@ -210,7 +228,7 @@ void TLineFile::ReadNextLine(std::string& line) {
     } else if (!s.at_data_end) {
       s.skip_lf = true;  // the pair's LF, if any, starts the next block
     }
-    return;
+    return line;
   }
 }
 

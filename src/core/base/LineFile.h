@@ -36,6 +36,9 @@ class TLineFile {
   bool AtEnd();
   std::string ReadNextLine();
   void ReadNextLine(std::string& line);  // the same, reusing line's storage
+  // The same line without a copy where it lies whole in the block read: a view into the block,
+  // or where it spans blocks, into spill (its storage reused). Valid until the next step.
+  std::string_view ReadNextLineView(std::string& spill);
   void WriteNextLine(std::string_view line);
   void FlushAndClose();
 

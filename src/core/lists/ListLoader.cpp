@@ -24,6 +24,8 @@ constexpr std::int64_t kMaxFields = 99;
 constexpr std::int64_t kMaxListRows = INT_MAX - 1;
 // The last pass hands on rows up to the end of the file or this row, whichever comes first.
 constexpr int kLastListRow = INT_MAX;
+// The blocks the full passes read the list in: a long list is read in few, large reads.
+constexpr std::size_t kListBlockSize = std::size_t{1} << 20;
 
 // One more than the ';' in line, which are counted eight bytes at a time.
 std::int64_t FieldCount(std::string_view line) {
@@ -90,15 +92,15 @@ int ReadListColumns(const std::string& name) {
 }
 
 int CountListRows(const std::string& name, int columns) {
-  TLineFile file;
-  std::string line;
+  TLineFile file(nullptr, kListBlockSize);
+  std::string spill;
   file.OpenForReading(name);
   std::int64_t lines = 0;
   std::int64_t mismatch_line = 0;  // the first line whose count differs, 0 for none
   std::int64_t mismatch_fields = 0;
   while (!file.AtEnd()) {
     ++lines;
-    file.ReadNextLine(line);
+    const std::string_view line = file.ReadNextLineView(spill);
     if (mismatch_line == 0) {
       const std::int64_t count = FieldCount(line);
       if (count != columns) {
@@ -123,19 +125,18 @@ TListShape CheckListFile(const std::string& name) {
   return shape;
 }
 
-TListLines::TListLines(const std::string& name) {
+TListLines::TListLines(const std::string& name) : file_(nullptr, kListBlockSize) {
   file_.OpenForReading(name);
 }
 
 bool TListLines::Next() {
   if (file_.AtEnd()) return false;
-  file_.ReadNextLine(line_);
-  SplitListLine(line_, fields_);
+  SplitListLine(file_.ReadNextLineView(line_), fields_);
   return true;
 }
 
 void TListLines::ReadToEnd() {
-  while (!file_.AtEnd()) file_.ReadNextLine(line_);
+  while (!file_.AtEnd()) file_.ReadNextLineView(line_);
   Close();
 }
 

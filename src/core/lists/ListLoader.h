@@ -56,7 +56,7 @@ class TListLines {
 
  private:
   TLineFile file_;
-  std::string line_;
+  std::string line_;  // a line that spans two blocks
   std::vector<std::string_view> fields_;
 };
 
