@@ -24,8 +24,6 @@ constexpr std::int64_t kMaxFields = 99;
 constexpr std::int64_t kMaxListRows = INT_MAX - 1;
 // The last pass hands on rows up to the end of the file or this row, whichever comes first.
 constexpr int kLastListRow = INT_MAX;
-// The blocks the full passes read the list in: a long list is read in few, large reads.
-constexpr std::size_t kListBlockSize = std::size_t{1} << 20;
 
 // One more than the ';' in line, which are counted eight bytes at a time.
 std::int64_t FieldCount(std::string_view line) {
@@ -92,7 +90,7 @@ int ReadListColumns(const std::string& name) {
 }
 
 int CountListRows(const std::string& name, int columns) {
-  TLineFile file(nullptr, kListBlockSize);
+  TLineFile file;
   std::string spill;
   file.OpenForReading(name);
   std::int64_t lines = 0;
@@ -125,7 +123,7 @@ TListShape CheckListFile(const std::string& name) {
   return shape;
 }
 
-TListLines::TListLines(const std::string& name) : file_(nullptr, kListBlockSize) {
+TListLines::TListLines(const std::string& name) {
   file_.OpenForReading(name);
 }
 
