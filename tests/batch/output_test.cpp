@@ -46,6 +46,12 @@ const ScriptCase kCases[] = {
      "\xe5\xe4\xf6 \"x y\"\r\n"},
     {"ColumnBeyondTheListIsEmpty", "a;b\r\n", "<[05]>\r\n", "<>\r\n"},
     {"LastLineWithoutBreak", "a\r\nb", "[00]", "a\r\nb\r\n"},
+    // The editor keeps a line up to its NUL; the line after it starts a line of its own.
+    {"NulInAFieldCutsItsLine", std::string("a\0b;c\r\nd;e\r\nf\0;g\r\n", 18),
+     "[00]-[01]\r\n<[01]>\r\n", "a\r\n<c>\r\nd-e\r\n<e>\r\nf\r\n<g>\r\n"},
+    // A script line longer than the blocks the file is written in.
+    {"LineLongerThanTheWriteBlock", "a;" + std::string(1500000, 'x') + "\r\nb;y\r\n",
+     "[00]<[01]>\r\n", "a<" + std::string(1500000, 'x') + ">\r\nb<y>\r\n"},
 };
 
 class ScriptBytes : public ::testing::TestWithParam<ScriptCase> {};
