@@ -1,0 +1,123 @@
+# Helpers shared by the scripts, sourced by them (`source scripts/lib.sh` from the repository's
+# root folder). Nothing here runs on its own.
+#
+#   vindrel_version             the version named in CMakeLists.txt's project() line
+#   wine64, wineserver          where Debian's wine64 and its server are (they stay outside PATH)
+#   step NAME LOG CMD...        runs one stage quietly, showing where it is; see below
+#   tally_begin, check NAME CMD..., pass N, fail N NAME, count_ctest NAME LOG, tally_end
+#                               the tally of passed and failed checks; see below
+
+vindrel_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+vindrel_version() {
+  sed -nE 's/^project\(Vindrel VERSION ([0-9.]+).*/\1/p' "$vindrel_lib_dir/../CMakeLists.txt"
+}
+
+wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo "$(dirname "$wine64")/wineserver")
+
+# A duration in seconds as a person reads it: 42s, 3m07s.
+duration() {
+  local s=$1
+  if [ "$s" -lt 60 ]; then echo "${s}s"; else printf '%dm%02ds\n' $((s / 60)) $((s % 60)); fi
+}
+
+# Where a stage has come, from the last lines of its log: ninja's "[n/N]", ctest's
+# "n/N Test #k: name", apt's and dpkg's "Unpacking" and "Setting up", else nothing.
+progress_of() {
+  local log=$1 line
+  line=$(tail -c 20000 "$log" 2>/dev/null | grep -aE '^\[[0-9]+/[0-9]+\]|^ *[0-9]+/ *[0-9]+ Test +#' | tail -1)
+  if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
+    echo "${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} build steps done"
+  elif [[ $line =~ ^\ *([0-9]+)/\ *([0-9]+)\ Test\ +#[0-9]+:\ ([^ ]+) ]]; then
+    echo "${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} tests done, the last ${BASH_REMATCH[3]}"
+  elif grep -aq '^Setting up ' "$log" 2>/dev/null; then
+    echo "$(grep -ac '^Setting up ' "$log") packages set up"
+  elif grep -aq '^Unpacking ' "$log" 2>/dev/null; then
+    echo "$(grep -ac '^Unpacking ' "$log") packages unpacked"
+  fi
+}
+
+# step NAME LOG CMD...: runs CMD with its output in LOG. Every 30 s it prints how far CMD has
+# come (progress_of); at the end one line, "NAME: ok (1m02s)", or the whole LOG and
+# "NAME: FAILED (1m02s), log LOG". Returns CMD's status.
+step() {
+  local name=$1 log=$2 start=$SECONDS pid rc next
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  "$@" >"$log" 2>&1 </dev/null &
+  pid=$!
+  next=$((SECONDS + 30))
+  while kill -0 "$pid" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$next" ]; then
+      local where
+      where=$(progress_of "$log")
+      echo "   $name: $(duration $((SECONDS - start)))${where:+, $where}"
+      next=$((SECONDS + 30))
+    fi
+    sleep 1
+  done
+  wait "$pid"
+  rc=$?
+  if [ "$rc" -eq 0 ]; then
+    echo "$name: ok ($(duration $((SECONDS - start))))"
+  else
+    cat "$log"
+    echo "$name: FAILED ($(duration $((SECONDS - start)))), exit $rc, log $log"
+  fi
+  return "$rc"
+}
+
+# The tally. The first script of a run to call tally_begin keeps it in a file that the scripts
+# it starts add to (VINDREL_TALLY), and closes it with tally_end: "N passed, N failed". A script
+# started by another one adds its checks to the same tally; its tally_end only tells by its
+# status whether any of its own checks failed.
+tally_begin() {
+  if [ -z "${VINDREL_TALLY:-}" ]; then
+    VINDREL_TALLY=$(mktemp "${TMPDIR:-/tmp}/vindrel-tally.XXXXXX")
+    export VINDREL_TALLY
+    tally_owner=1
+  else
+    tally_owner=0
+  fi
+  tally_start=$(wc -l <"$VINDREL_TALLY")
+}
+
+pass() { echo "pass $1" >>"$VINDREL_TALLY"; }
+fail() {
+  echo "fail $1 $2" >>"$VINDREL_TALLY"
+  echo "FAILED: $2"
+}
+check() {  # check NAME COMMAND...: one check
+  local name=$1
+  shift
+  if "$@"; then pass 1; else fail 1 "$name"; return 1; fi
+}
+# count_ctest NAME LOG: adds the tests ctest ran, from its closing line
+# "... tests passed, N tests failed out of M", and shows that line.
+count_ctest() {
+  local name=$1 log=$2 line total bad
+  line=$(grep -aE 'tests failed out of [0-9]+' "$log" | tail -1)
+  if [ -z "$line" ]; then fail 1 "$name (no ctest summary in $log)"; return 1; fi
+  echo "   $name: $line"
+  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+  bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+  pass $((total - bad))
+  [ "$bad" -eq 0 ] || { fail "$bad" "$name"; return 1; }
+}
+tally_end() {
+  if [ "$tally_owner" = 1 ]; then
+    local passed failed
+    passed=$(awk '{ if ($1 == "pass") n += $2 } END { print n + 0 }' "$VINDREL_TALLY")
+    failed=$(awk '{ if ($1 == "fail") n += $2 } END { print n + 0 }' "$VINDREL_TALLY")
+    if [ "$failed" -gt 0 ]; then
+      echo "Failed:"
+      awk '$1 == "fail" { $1 = ""; $2 = ""; sub(/^  /, ""); print "  " $0 }' "$VINDREL_TALLY"
+    fi
+    rm -f "$VINDREL_TALLY"
+    echo "$passed passed, $failed failed"
+    [ "$failed" -eq 0 ]
+  else
+    ! tail -n +$((tally_start + 1)) "$VINDREL_TALLY" | grep -q '^fail '
+  fi
+}
