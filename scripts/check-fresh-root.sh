@@ -30,12 +30,13 @@ mkdir -p "$roots"
 tarball=$roots/bookworm.tar
 if [ ! -s "$tarball" ]; then
   echo "== Making a fresh Debian 12 root (mmdebstrap, minbase)"
-  mmdebstrap --variant=minbase --mode=root bookworm "$tarball.part" \
+  # mmdebstrap writes a tarball when the name ends in .tar, a folder otherwise.
+  mmdebstrap --variant=minbase --mode=root bookworm "$roots/bookworm-part.tar" \
     "deb http://deb.debian.org/debian bookworm main" \
     "deb http://deb.debian.org/debian bookworm-updates main" \
     "deb http://deb.debian.org/debian-security bookworm-security main" >"$roots/mmdebstrap.log" 2>&1 ||
     { tail -20 "$roots/mmdebstrap.log"; exit 1; }
-  mv "$tarball.part" "$tarball"
+  mv "$roots/bookworm-part.tar" "$tarball"
 fi
 
 mounts=()
