@@ -2,8 +2,10 @@
 # root folder). Nothing here runs on its own.
 #
 #   vindrel_version             the version named in CMakeLists.txt's project() line
+#   source_date_epoch           the time stamp of what is built (SOURCE_DATE_EPOCH)
 #   wine64, wineserver          where Debian's wine64 and its server are (they stay outside PATH)
 #   step NAME LOG CMD...        runs one stage quietly, showing where it is; see below
+#   step_check NAME LOG CMD...  the same, counted as one check of the tally
 #   tally_begin, check NAME CMD..., pass N, fail N NAME, count_ctest NAME LOG, tally_end
 #                               the tally of passed and failed checks; see below
 
@@ -11,6 +13,13 @@ vindrel_lib_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 vindrel_version() {
   sed -nE 's/^project\(Vindrel VERSION ([0-9.]+).*/\1/p' "$vindrel_lib_dir/../CMakeLists.txt"
+}
+
+# The time stamp of what is built, for SOURCE_DATE_EPOCH: the last commit's time, or without
+# git the date of the changelog's last entry.
+source_date_epoch() {
+  git -C "$vindrel_lib_dir" log -1 --format=%ct 2>/dev/null ||
+    date -d "$(sed -nE 's/^ -- .*>  (.*)/\1/p' "$vindrel_lib_dir/../packaging/debian/changelog" | head -1)" +%s
 }
 
 wine64=$(command -v wine64 || echo /usr/lib/wine/wine64)
@@ -22,19 +31,25 @@ duration() {
   if [ "$s" -lt 60 ]; then echo "${s}s"; else printf '%dm%02ds\n' $((s / 60)) $((s % 60)); fi
 }
 
-# Where a stage has come, from the last lines of its log: ninja's "[n/N]", ctest's
-# "n/N Test #k: name", apt's and dpkg's "Unpacking" and "Setting up", else nothing.
+# Where a stage has come, from its log: ninja's "[n/N]", ctest's "n/N Test #k: name", apt's
+# downloads ("Get:n"), dpkg's "Unpacking" and "Setting up"; else nothing.
 progress_of() {
-  local log=$1 line
+  local log=$1 line total
   line=$(tail -c 20000 "$log" 2>/dev/null | grep -aE '^\[[0-9]+/[0-9]+\]|^ *[0-9]+/ *[0-9]+ Test +#' | tail -1)
   if [[ $line =~ ^\[([0-9]+)/([0-9]+)\] ]]; then
     echo "${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} build steps done"
   elif [[ $line =~ ^\ *([0-9]+)/\ *([0-9]+)\ Test\ +#[0-9]+:\ ([^ ]+) ]]; then
     echo "${BASH_REMATCH[1]} of ${BASH_REMATCH[2]} tests done, the last ${BASH_REMATCH[3]}"
-  elif grep -aq '^Setting up ' "$log" 2>/dev/null; then
-    echo "$(grep -ac '^Setting up ' "$log") packages set up"
-  elif grep -aq '^Unpacking ' "$log" 2>/dev/null; then
-    echo "$(grep -ac '^Unpacking ' "$log") packages unpacked"
+  elif total=$(grep -aoE '[0-9]+ newly installed' "$log" 2>/dev/null | tail -1) && [ -n "$total" ]; then
+    total=${total%% *}
+    if grep -aqE '^(Unpacking|Setting up) ' "$log"; then
+      echo "$(grep -ac '^Unpacking ' "$log") of $total packages unpacked, $(grep -ac '^Setting up ' "$log") set up"
+    else
+      echo "$(grep -ac '^Get:' "$log") of $total packages downloaded"
+    fi
+  else  # a stage made of steps: where its step is, from that step's last line of progress
+    line=$(tail -n 1 "$log" 2>/dev/null)
+    [[ $line == "   "* ]] && echo "${line#   }"
   fi
 }
 
@@ -66,6 +81,12 @@ step() {
     echo "$name: FAILED ($(duration $((SECONDS - start)))), exit $rc, log $log"
   fi
   return "$rc"
+}
+
+# step_check NAME LOG CMD...: a step that counts as one check of the tally.
+step_check() {
+  local name=$1
+  if step "$@"; then pass 1; else fail 1 "$name"; return 1; fi
 }
 
 # The tally. The first script of a run to call tally_begin keeps it in a file that the scripts

@@ -20,7 +20,7 @@ test_packages=(
   mawk gawk hyperfine time xvfb xauth openbox xdotool x11-utils imagemagick
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64
   file lintian desktop-file-utils appstream man-db msitools wixl mmdebstrap
-  at-spi2-core python3-pyatspi dbus-bin diffoscope-minimal
+  at-spi2-core python3-pyatspi dbus-bin diffoscope-minimal zip faketime
 )
 
 group=${1:-run}

@@ -28,7 +28,7 @@ class RecordingRows : public IListRows {
   void Row(int row, std::span<const std::string_view> fields) override {
     std::string call = "row " + std::to_string(row) + ":";
     for (std::size_t k = 0; k < fields.size(); ++k) {
-      call += (k == 0 ? " " : "|") + std::string(fields[k]);
+      call.append(k == 0 ? " " : "|").append(fields[k]);
     }
     calls.push_back(call);
   }
