@@ -42,9 +42,9 @@ TTextLines::TTextLines(std::string text) {
 }
 
 void TTextLines::SetText(std::string text) {
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
   text_ = std::move(text);
+  const std::size_t nul = text_.find('\0');
+  if (nul != std::string::npos) text_.resize(nul);
   starts_.clear();
   indexed_ = 0;
 }
