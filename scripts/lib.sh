@@ -57,36 +57,35 @@ progress_of() {
 # come (progress_of); at the end one line, "NAME: ok (1m02s)", or the whole LOG and
 # "NAME: FAILED (1m02s), log LOG". Returns CMD's status.
 step() {
-  local name=$1 log=$2 start=$SECONDS pid rc next
+  # The locals start with "_step": the command runs inside this function and sees them.
+  local _step_name=$1 _step_log=$2 _step_start=$SECONDS _step_pid _step_rc _step_next _step_where
   shift 2
-  mkdir -p "$(dirname "$log")"
-  "$@" >"$log" 2>&1 </dev/null &
-  pid=$!
-  next=$((SECONDS + 30))
-  while kill -0 "$pid" 2>/dev/null; do
-    if [ "$SECONDS" -ge "$next" ]; then
-      local where
-      where=$(progress_of "$log")
-      echo "   $name: $(duration $((SECONDS - start)))${where:+, $where}"
-      next=$((SECONDS + 30))
+  mkdir -p "$(dirname "$_step_log")"
+  "$@" >"$_step_log" 2>&1 </dev/null &
+  _step_pid=$!
+  _step_next=$((SECONDS + 30))
+  while kill -0 "$_step_pid" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$_step_next" ]; then
+      _step_where=$(progress_of "$_step_log")
+      echo "   $_step_name: $(duration $((SECONDS - _step_start)))${_step_where:+, $_step_where}"
+      _step_next=$((SECONDS + 30))
     fi
     sleep 1
   done
-  wait "$pid"
-  rc=$?
-  if [ "$rc" -eq 0 ]; then
-    echo "$name: ok ($(duration $((SECONDS - start))))"
+  wait "$_step_pid"
+  _step_rc=$?
+  if [ "$_step_rc" -eq 0 ]; then
+    echo "$_step_name: ok ($(duration $((SECONDS - _step_start))))"
   else
-    cat "$log"
-    echo "$name: FAILED ($(duration $((SECONDS - start)))), exit $rc, log $log"
+    cat "$_step_log"
+    echo "$_step_name: FAILED ($(duration $((SECONDS - _step_start)))), exit $_step_rc, log $_step_log"
   fi
-  return "$rc"
+  return "$_step_rc"
 }
 
 # step_check NAME LOG CMD...: a step that counts as one check of the tally.
 step_check() {
-  local name=$1
-  if step "$@"; then pass 1; else fail 1 "$name"; return 1; fi
+  if step "$@"; then pass 1; else fail 1 "$1"; return 1; fi
 }
 
 # The tally. The first script of a run to call tally_begin keeps it in a file that the scripts
@@ -109,10 +108,8 @@ fail() {
   echo "fail $1 $2" >>"$VINDREL_TALLY"
   echo "FAILED: $2"
 }
-check() {  # check NAME COMMAND...: one check
-  local name=$1
-  shift
-  if "$@"; then pass 1; else fail 1 "$name"; return 1; fi
+check() {  # check NAME COMMAND...: one check (COMMAND sees no variable of its own here)
+  if "${@:2}"; then pass 1; else fail 1 "$1"; return 1; fi
 }
 # count_ctest NAME LOG: adds the tests ctest ran, from its closing line
 # "... tests passed, N tests failed out of M", and shows that line.
