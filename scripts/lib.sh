@@ -47,9 +47,9 @@ progress_of() {
     else
       echo "$(grep -ac '^Get:' "$log") of $total packages downloaded"
     fi
-  else  # a stage made of steps: where its step is, from that step's last line of progress
+  else  # a stage made of steps: its last step's line of progress or closing line
     line=$(tail -n 1 "$log" 2>/dev/null)
-    [[ $line == "   "* ]] && echo "${line#   }"
+    if [[ $line == "   "* ]]; then echo "${line#   }"; elif [[ $line =~ :\ ok\ \( ]]; then echo "$line"; fi
   fi
 }
 
