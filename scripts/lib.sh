@@ -53,7 +53,7 @@ progress_of() {
   fi
 }
 
-# step NAME LOG CMD...: runs CMD with its output in LOG. Every 30 s it prints how far CMD has
+# step NAME LOG CMD...: runs CMD with its output in LOG. Every 25 s it prints how far CMD has
 # come (progress_of); at the end one line, "NAME: ok (1m02s)", or the whole LOG and
 # "NAME: FAILED (1m02s), log LOG". Returns CMD's status.
 step() {
@@ -63,12 +63,12 @@ step() {
   mkdir -p "$(dirname "$_step_log")"
   "$@" >"$_step_log" 2>&1 </dev/null &
   _step_pid=$!
-  _step_next=$((SECONDS + 30))
+  _step_next=$((SECONDS + 25))
   while kill -0 "$_step_pid" 2>/dev/null; do
     if [ "$SECONDS" -ge "$_step_next" ]; then
       _step_where=$(progress_of "$_step_log")
       echo "   $_step_name: $(duration $((SECONDS - _step_start)))${_step_where:+, $_step_where}"
-      _step_next=$((SECONDS + 30))
+      _step_next=$((SECONDS + 25))
     fi
     sleep 1
   done
