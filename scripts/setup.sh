@@ -4,7 +4,7 @@
 #   bash scripts/setup.sh test   that and everything the tests need: test frameworks, the fuzzing
 #                                compiler, valgrind, benchmark tools, Xvfb, mingw-w64 and wine
 # Idempotent: does nothing when every package of the group is already installed. apt's output
-# goes to a log, shown only when it fails; every 30 s a line tells how far it has come.
+# goes to a log, shown only when it fails; a line at least every 30 s tells how far it has come.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 

@@ -7,7 +7,7 @@
 #   5. the 32-bit (i686) build (preset win32; 32-bit programs cannot run on this machine:
 #      Debian's wine64 has no 32-bit half, so they are built and not run).
 # Both builds treat a warning in our code as an error. Each step prints one line when it ends
-# and one every 30 s while it runs; the logs are in build-logs/. The checks go to the tally
+# and one at least every 30 s while it runs; the logs are in build-logs/. The checks go to the tally
 # (scripts/lib.sh): run on its own, it ends with "N passed, N failed".
 # Build folders: build-win64, build-win32 (and build-win64/linux-batch for the Linux program).
 #

@@ -4,7 +4,7 @@
 # and the packages (.deb, Windows installer and zip) with their checks. Safe to run again:
 # installs and builds only what is missing or changed.
 #
-# Each stage prints one line when it ends, with its duration, and a line every 30 s while it
+# Each stage prints one line when it ends, with its duration, and a line at least every 30 s while it
 # runs; a stage that fails shows its whole output. The logs stay in build-logs/. The last line
 # is the tally of every check and test: "N passed, N failed".
 #
