@@ -4,9 +4,9 @@
 # and the packages (.deb, Windows installer and zip) with their checks. Safe to run again:
 # installs and builds only what is missing or changed.
 #
-# Each stage prints one line when it ends, with its duration, and a line at least every 30 s while it
-# runs; a stage that fails shows its whole output. The logs stay in build-logs/. The last line
-# is the tally of every check and test: "N passed, N failed".
+# Each stage prints one line when it ends, with its duration, and a line at least every 30 s
+# while it runs; a stage that fails shows its whole output. The logs stay in build-logs/. The
+# last line is the tally of every check and test: "N passed, N failed".
 #
 #   VINDREL_JOBS=4            parallel build and test jobs (all CPUs by default)
 #   VINDREL_FUZZ_SECONDS=20   how long each fuzz target runs
