@@ -51,9 +51,11 @@ bind() {  # bind HOST_PATH ROOT_PATH
 }
 
 # The shell steps each command runs inside its root, in /src: the README's lines as a new user
-# types them.
+# types them. The README's clone needs the project's address, which it has not yet: the
+# committed HEAD is cloned from outside instead, after the README's line that installs git.
 run_steps='
   set -u
+  apt-get update && apt-get install -y git
   cd /src
   QT_QPA_PLATFORM=offscreen bash scripts/run.sh &
   pid=$!
@@ -80,6 +82,7 @@ run_steps='
   echo "== The batch example printed and wrote the README'"'"'s two lines"
 '
 test_steps='
+  apt-get update && apt-get install -y git
   cd /src
   bash scripts/test.sh || exit
   echo "== Installing"

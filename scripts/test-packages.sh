@@ -25,10 +25,18 @@ export SOURCE_DATE_EPOCH
 
 bash scripts/package.sh "$out" || { fail 1 "scripts/package.sh"; tally_end; exit; }
 
-# The same sources, copied into another folder, built there a few minutes later.
+# The same sources, copied into another folder, built there a few minutes later: the files git
+# knows of, or without git everything but the build folders.
+sources() {
+  if command -v git >/dev/null && git rev-parse --git-dir >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard
+  else
+    find . \( -path './build*' -o -path ./out -o -path ./.git \) -prune -o -type f -printf '%P\0'
+  fi
+}
 build_again() {
   rm -rf "$again" && mkdir -p "$again/src" &&
-    git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | tar -C "$again/src" -xf - &&
+    sources | tar --null -T - -cf - | tar -C "$again/src" -xf - &&
     bash "$again/src/scripts/package.sh" "$again/out"
 }
 reproducible() {  # reproducible FILE: the same bytes from both builds, else diffoscope's account
