@@ -10,14 +10,15 @@
 # removed at the end). Ends with "N passed, N failed" and a non-zero status on any failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-version=$(sed -nE 's/^project\(Vindrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+source scripts/lib.sh
+version=$(vindrel_version)
 deb=$(realpath "${1:-out/vindrel_${version}_amd64.deb}")
 root=$(realpath -m "${2:-build-package/fresh-root}")
 [ "$(id -u)" -eq 0 ] || { echo "check-deb-fresh-root.sh must run as root (mmdebstrap, chroot)"; exit 2; }
 [ -f "$deb" ] || { echo "no package $deb: run scripts/package.sh first"; exit 2; }
 command -v mmdebstrap >/dev/null || bash scripts/setup.sh test
 
-source scripts/checks.sh
+tally_begin
 inside() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
   LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive "$@"; }
 unmount_all() {
@@ -33,7 +34,7 @@ trap cleanup EXIT
 echo "== A fresh Debian 12 root (mmdebstrap bookworm, variant apt)"
 cleanup
 mmdebstrap --mode=root --variant=apt --include=man-db bookworm "$root" >"$root.log" 2>&1
-check "mmdebstrap bookworm" test $? -eq 0 || { tail -20 "$root.log"; echo "$passed passed, $failed failed"; exit 1; }
+check "mmdebstrap bookworm" test $? -eq 0 || { tail -20 "$root.log"; tally_end; exit; }
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
@@ -94,5 +95,4 @@ strays=$(find "$root" -xdev -iname '*vindrel*' -not -path "$root/tmp/*" -not -pa
 check "no file named vindrel anywhere else" test -z "$strays"
 
 unmount_all
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+tally_end

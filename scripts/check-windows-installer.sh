@@ -2,17 +2,18 @@
 # Checks the Windows installer under wine64, in a fresh wine prefix of its own, on Xvfb:
 #   install it (msiexec /i ... /qn, with a log), find the programs in Program Files\Vindrel,
 #   the Start-menu entry "Vindrel" and the entry in the list of installed programs;
-#   run the installed vindrel-batch.exe on a small list and compare its bytes with the Linux
-#   vindrel-batch's; start the installed window from the Start-menu entry and take a screenshot;
+#   run the installed vindrel-batch.exe against the Linux vindrel-batch (scripts/compare-batch.sh);
+#   start the installed window from the Start-menu entry and take a screenshot;
 #   close it, uninstall (msiexec /x ... /qn) and check that nothing of ours is left.
 #   scripts/check-windows-installer.sh [MSI] [LINUX_VINDREL_BATCH] [WORK_FOLDER]
 # Defaults: the package.sh results (out/, build-package). The logs and the screenshot stay in
 # WORK_FOLDER (build-package/msi-check): install.log, uninstall.log, window.png.
-# Ends with "N passed, N failed" and a non-zero status on any failure.
+# The checks go to the tally (scripts/lib.sh): run on its own, it ends with "N passed, N failed";
+# it exits non-zero on any failure. The installers' logs are shown only when they fail.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-root=$PWD
-version=$(sed -nE 's/^project\(Vindrel VERSION ([0-9.]+).*/\1/p' CMakeLists.txt)
+source scripts/lib.sh
+version=$(vindrel_version)
 msi=$(realpath "${1:-out/vindrel-$version-windows-x86_64.msi}")
 linux_batch=$(realpath "${2:-build-package/src/batch/vindrel-batch}")
 work=$(realpath -m "${3:-build-package/msi-check}")
@@ -24,21 +25,13 @@ if [ -z "${VINDREL_MSI_CHECK_DISPLAY:-}" ]; then
     bash "$0" "$msi" "$linux_batch" "$work"
 fi
 
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
+wine=$wine64
 rm -rf "$work"
-mkdir -p "$work/prefix" "$work/cases"
+mkdir -p "$work/prefix"
 # No Mono or Gecko downloads, and no Linux menu entries made from the Start-menu entry.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
-source scripts/checks.sh
-finish() {
-  "$wineserver" -k >/dev/null 2>&1
-  "$wineserver" -w >/dev/null 2>&1
-  echo "$passed passed, $failed failed"
-  [ "$failed" -eq 0 ]
-  exit
-}
+tally_begin
 
 echo "== A fresh wine prefix"
 "$wineserver" -p
@@ -50,9 +43,10 @@ check "wine prefix made" test -s "$WINEPREFIX/system.reg"
 echo "== Install: msiexec /i $(basename "$msi") /qn"
 winmsi=$("$wine" winepath -w "$msi")
 "$wine" msiexec /i "$winmsi" /qn /l*v "$("$wine" winepath -w "$work/install.log")"
-check "msiexec /i exits 0" test $? -eq 0
-tail -n 5 "$work/install.log"
-check "install log ends with success" grep -q 'Action ended .*: INSTALL\. Return value 1\.' "$work/install.log"
+check "msiexec /i exits 0" test $? -eq 0 || cat "$work/install.log"
+# In the installer's own terms "Return value 1" is success (3 would be a failure).
+check "install log: the INSTALL action ended with success (Return value 1)" \
+  grep -q 'Action ended .*: INSTALL\. Return value 1\.' "$work/install.log" || cat "$work/install.log"
 dir="$WINEPREFIX/drive_c/Program Files/Vindrel"
 check "Program Files\\Vindrel holds vindrel.exe, vindrel-batch.exe and Scintilla-License.txt" \
   test -f "$dir/vindrel.exe" -a -f "$dir/vindrel-batch.exe" -a -f "$dir/Scintilla-License.txt"
@@ -66,21 +60,12 @@ check "Vindrel.lnk shows the installer's icon" grep -q 'VindrelIcon\.ico' <<<"$l
 product=$(msiinfo export "$msi" Property | sed -nE 's/^ProductCode\t(\{[0-9A-F-]+\}).*/\1/p')
 arp="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$product"
 "$wine" reg query "$arp" >"$work/arp.txt" 2>&1
-grep -E 'DisplayName|DisplayVersion|Publisher|DisplayIcon' "$work/arp.txt" | tr -d '\r'
 check "installed programs list: DisplayName Vindrel" grep -qE 'DisplayName\s+REG_SZ\s+Vindrel\s*$' "$work/arp.txt"
 check "installed programs list: DisplayVersion $version" \
   grep -qE "DisplayVersion\s+REG_SZ\s+$version\s*\$" "$work/arp.txt"
 
 echo "== The installed vindrel-batch.exe against the Linux vindrel-batch"
-cases=$work/cases
-printf 'anna;Anna Berg;Ekonomi\r\nbengt;Bengt \xc5str\xf6m;Lager\r\nz;1;2\x1ajunk\r\n' >"$cases/list.skv"
-printf 'net user [00] * /add /fullname:"[01]"\r\nrem [02] [03]\r\n' >"$cases/t.skt"
-(cd "$cases" && "$linux_batch" list.skv t.skt >linux.out && "$linux_batch" list.skv t.skt -o linux.bat)
-(cd "$cases" && "$wine" "$dir/vindrel-batch.exe" list.skv t.skt >win.out &&
-   "$wine" "$dir/vindrel-batch.exe" list.skv t.skt -o win.bat)
-check "vindrel-batch.exe runs" test $? -eq 0
-check "standard output: same bytes" cmp "$cases/linux.out" "$cases/win.out"
-check "-o file: same bytes" cmp "$cases/linux.bat" "$cases/win.bat"
+bash scripts/compare-batch.sh "$linux_batch" "$dir/vindrel-batch.exe"
 
 echo "== The window, started from the Start-menu entry"
 "$wine" start /unix "$link" >/dev/null 2>&1
@@ -100,12 +85,13 @@ check "the window closes" bash -c '! xdotool search --name "^Vindrel\$" >/dev/nu
 
 echo "== Uninstall: msiexec /x $(basename "$msi") /qn"
 "$wine" msiexec /x "$winmsi" /qn /l*v "$("$wine" winepath -w "$work/uninstall.log")"
-check "msiexec /x exits 0" test $? -eq 0
-tail -n 1 "$work/uninstall.log"
+check "msiexec /x exits 0" test $? -eq 0 || cat "$work/uninstall.log"
 check "Program Files\\Vindrel is gone" test ! -e "$dir"
 check "the Start-menu entry is gone" test -z "$(start_menu_entries)"
 check "the installed programs list has no Vindrel" bash -c "! '$wine' reg query '$arp' >/dev/null 2>&1"
 left=$(find "$WINEPREFIX/drive_c" -iname '*vindrel*')
 [ -z "$left" ] || echo "left: $left"
 check "no file named vindrel left on drive C:" test -z "$left"
-finish
+"$wineserver" -k >/dev/null 2>&1
+"$wineserver" -w >/dev/null 2>&1
+tally_end

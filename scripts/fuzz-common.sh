@@ -18,7 +18,7 @@ fuzz_build() {
   [ -n "$cxx" ] || { echo "fuzz: clang++ not found (bash scripts/setup.sh test installs it)" >&2; return 1; }
   cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVINDREL_BUILD_FUZZ=ON -DVINDREL_BUILD_GUI=OFF -DVINDREL_BUILD_TESTS=OFF \
-    -DVINDREL_BUILD_BENCH=OFF >/dev/null
+    -DVINDREL_BUILD_BENCH=OFF -DVINDREL_WERROR=ON
   local targets=()
   for t in "${FUZZ_TARGETS[@]}"; do targets+=("${t}_fuzz"); done
   cmake --build "$FUZZ_BUILD" -j "${VINDREL_FUZZ_BUILD_JOBS:-4}" --target "${targets[@]}"

@@ -3,8 +3,10 @@
 #   bash scripts/setup.sh run    building and running the window (the default)
 #   bash scripts/setup.sh test   that and everything the tests need: test frameworks, the fuzzing
 #                                compiler, valgrind, benchmark tools, Xvfb, mingw-w64 and wine
-# Idempotent: does nothing when every package of the group is already installed.
+# Idempotent: does nothing when every package of the group is already installed. apt's output
+# goes to a log, shown only when it fails; a line at least every 30 s tells how far it has come.
 set -euo pipefail
+source "$(dirname "$0")/lib.sh"
 
 run_packages=(
   build-essential g++ cmake ninja-build pkg-config
@@ -18,7 +20,7 @@ test_packages=(
   mawk gawk hyperfine time xvfb xauth openbox xdotool x11-utils imagemagick
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix wine64
   file lintian desktop-file-utils appstream man-db msitools wixl mmdebstrap
-  at-spi2-core python3-pyatspi dbus-bin diffoscope-minimal xclip
+  at-spi2-core python3-pyatspi dbus-bin diffoscope-minimal xclip zip faketime
 )
 
 group=${1:-run}
@@ -38,5 +40,10 @@ sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
+log=${TMPDIR:-/tmp}/vindrel-setup-$group.log
+[ -z "$sudo" ] || sudo -v  # asks for the password here, not inside the quiet step
+apt_install() {
+  $sudo apt-get update
+  $sudo apt-get install -y -o DPkg::Lock::Timeout=900 --no-install-recommends "${missing[@]}"
+}
+step "Set-up: ${#missing[@]} packages and what they need" "$log" apt_install

@@ -7,18 +7,26 @@
 #
 #   VINDREL_ASAN_BUILD=build-asan   the build folder (the preset's by default)
 #   VINDREL_JOBS=8                  parallel build and test jobs
-set -euo pipefail
+set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+tally_begin
 
 build="${VINDREL_ASAN_BUILD:-build-asan}"
 jobs="${VINDREL_JOBS:-$(nproc)}"
-
-echo "== Build and test under ASan + UBSan ($build)"
-cmake --preset asan -B "$build" -DVINDREL_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+logs=$PWD/build-logs
 
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+
+build() {
+  cmake --preset asan -B "$build" -DVINDREL_BUILD_BENCH=OFF && cmake --build "$build" -j "$jobs"
+}
+if step_check "Sanitizers: build ($build, ASan + UBSan)" "$logs/asan-build.log" build; then
+  step "Sanitizers: tests (ctest)" "$logs/asan-ctest.log" \
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure
+  count_ctest "Sanitizers: tests (ctest)" "$logs/asan-ctest.log"
+fi
+tally_end

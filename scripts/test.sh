@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the core, window and batch tests, the same under
 # the address and undefined-behaviour sanitizers, short fuzz runs, the Windows build under wine,
-# and the packages (.deb, Windows installer and zip) with their checks. Safe to run again: installs and builds only what is missing or changed.
-set -euo pipefail
+# and the packages (.deb, Windows installer and zip) with their checks. Safe to run again:
+# installs and builds only what is missing or changed.
+#
+# Each stage prints one line when it ends, with its duration, and a line at least every 30 s
+# while it runs; a stage that fails shows its whole output. The logs stay in build-logs/. The
+# last line is the tally of every check and test: "N passed, N failed".
+#
+#   VINDREL_JOBS=4            parallel build and test jobs (all CPUs by default)
+#   VINDREL_FUZZ_SECONDS=20   how long each fuzz target runs
+set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/lib.sh
+tally_begin
 
-bash scripts/setup.sh test
-jobs=$(nproc)
+bash scripts/setup.sh test || { fail 1 "set-up (scripts/setup.sh test)"; tally_end; exit; }
+export VINDREL_JOBS=${VINDREL_JOBS:-$(nproc)}
+logs=$PWD/build-logs
 
-echo "== Build and test (RelWithDebInfo)"
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-QT_QPA_PLATFORM=offscreen ctest --preset default -j "$jobs"
-
-echo "== Sanitizers"
-VINDREL_JOBS="$jobs" bash scripts/test-sanitizers.sh
-
-echo "== Fuzzing"
-VINDREL_FUZZ_SECONDS="${VINDREL_FUZZ_SECONDS:-20}" bash scripts/test-fuzz.sh
-
-if [ -f scripts/test-windows.sh ]; then
-  echo "== Windows build under wine"
-  VINDREL_JOBS="$jobs" bash scripts/test-windows.sh
+build() {
+  cmake --preset default && cmake --build --preset default -j "$VINDREL_JOBS"
+}
+if step_check "Build (build/, RelWithDebInfo)" "$logs/build.log" build; then
+  step "Tests (ctest)" "$logs/ctest.log" env QT_QPA_PLATFORM=offscreen \
+    ctest --preset default -j "$VINDREL_JOBS"
+  count_ctest "Tests (ctest)" "$logs/ctest.log"
 fi
 
-echo "== Packages: the .deb and the Windows installer"
-VINDREL_JOBS="$jobs" bash scripts/test-packages.sh
+bash scripts/test-sanitizers.sh
+VINDREL_FUZZ_SECONDS="${VINDREL_FUZZ_SECONDS:-20}" bash scripts/test-fuzz.sh
+bash scripts/test-windows.sh
+bash scripts/check-main-icon.sh
+bash scripts/test-packages.sh
+
+echo "Every stage took $(duration "$SECONDS")"
+tally_end

@@ -11,8 +11,8 @@
 #   wine-server.sh run CMD...    start, CMD, stop; exits with CMD's status
 set -uo pipefail
 
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-wineserver=$(command -v wineserver || echo "$(dirname "$wine")/wineserver")
+source "$(dirname "$0")/lib.sh"
+wine=$wine64
 : "${WINEPREFIX:?set WINEPREFIX}"
 
 stop() {

@@ -14,8 +14,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Self-contained programs: no libgcc, libstdc++ or winpthread DLLs beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Self-contained programs: no libgcc, libstdc++ or winpthread DLLs beside them. No link time in
+# the programs' headers either, so that a rebuild of the same sources gives the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 
 # The windows headers: no min/max macros, and the ANSI ("A") calls are named explicitly.
 # _POSIX_THREAD_SAFE_FUNCTIONS: mingw-w64's localtime_r and kin, as the core uses them.

@@ -288,7 +288,8 @@ TEST_F(ShareTest, OpenFilesOfThisProgramFollowTheSameRule) {
   EXPECT_EQ(test::ReadFileBytes(path_), "old\r\n");
 
   writer.CreateForWriting(path_);
-  while (!reader.AtEnd()) writer.WriteNextLine("<" + reader.ReadNextLine() + ">");
+  while (!reader.AtEnd())
+    writer.WriteNextLine(std::string("<").append(reader.ReadNextLine()).append(">"));
   reader.FlushAndClose();
   writer.FlushAndClose();
   EXPECT_EQ(test::ReadFileBytes(path_), "<old>\r\n");

@@ -137,7 +137,7 @@ TEST_F(ListLoaderTest, NinetyNineFieldsLoadAHundredAreRefused) {
   EXPECT_EQ(table.ColCount(), 99);
   EXPECT_EQ(table.RowCount(), 3);
   for (int col = 0; col < 99; ++col) {
-    EXPECT_EQ(table.GetCell(col, 0), (col < 10 ? "0" : "") + std::to_string(col));
+    EXPECT_EQ(table.GetCell(col, 0), std::string(col < 10 ? "0" : "").append(std::to_string(col)));
   }
   EXPECT_EQ(table.GetCell(99, 0), "");
   EXPECT_EQ(table.GetCell(99, 1), "");

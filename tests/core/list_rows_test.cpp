@@ -22,7 +22,7 @@ std::vector<std::string> AllLines(const std::string& name) {
   while (list.Next()) {
     std::string line;
     for (std::size_t k = 0; k < list.Fields().size(); ++k) {
-      line += (k == 0 ? "" : "|") + std::string(list.Fields()[k]);
+      line.append(k == 0 ? "" : "|").append(list.Fields()[k]);
     }
     lines.push_back(line);
   }

@@ -147,14 +147,16 @@ TEST(ListTableTest, FarRowKeepsItsCellsWhenNearRowsReachIt) {
 
 TEST(ListTableTest, ColCountFloorsAtOneAndTouchesNoCell) {
   TListTable table;
-  for (int col = 0; col < 5; ++col) table.SetCell(col, 1, "c" + std::to_string(col));
+  for (int col = 0; col < 5; ++col)
+    table.SetCell(col, 1, std::string("c").append(std::to_string(col)));
   table.SetColCount(5);
   EXPECT_EQ(table.ColCount(), 5);
   table.SetColCount(2);
   EXPECT_EQ(table.ColCount(), 2);
   EXPECT_EQ(table.GetCell(4, 1), "c4");
   table.SetColCount(5);
-  for (int col = 0; col < 5; ++col) EXPECT_EQ(table.GetCell(col, 1), "c" + std::to_string(col));
+  for (int col = 0; col < 5; ++col)
+    EXPECT_EQ(table.GetCell(col, 1), std::string("c").append(std::to_string(col)));
   table.SetColCount(0);
   EXPECT_EQ(table.ColCount(), 1);
   table.SetColCount(-5);

@@ -33,7 +33,8 @@ TTextLines TemplateOf(const Lines& lines) {
 void Fill(TListTable& table, const std::vector<Lines>& rows) {
   const int columns = rows.empty() ? 1 : static_cast<int>(rows.front().size());
   table.SetColCount(columns);
-  for (int c = 0; c < columns; ++c) table.SetCell(c, 0, (c < 10 ? "0" : "") + std::to_string(c));
+  for (int c = 0; c < columns; ++c)
+    table.SetCell(c, 0, std::string(c < 10 ? "0" : "").append(std::to_string(c)));
   table.SetRowCount(static_cast<int>(rows.size()) + 1);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < rows[r].size(); ++c) {
@@ -56,7 +57,7 @@ class PlaceholderTable : public ::testing::Test {
  protected:
   PlaceholderTable() {
     Lines row;
-    for (int c = 0; c < 17; ++c) row.push_back("v" + std::to_string(c));
+    for (int c = 0; c < 17; ++c) row.push_back(std::string("v").append(std::to_string(c)));
     row[16] = "[01] x[";
     Fill(table_, {row});
     table_.SetCell(40, 1, "wide");

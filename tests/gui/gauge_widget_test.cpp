@@ -11,10 +11,6 @@ using namespace vindrel;
 
 namespace {
 
-QRgb Inverted(QRgb c) {
-  return (~c & 0x00FFFFFF) | 0xFF000000;
-}
-
 // How far a pixel has turned from its plain colour towards that colour's inverse: 0 plain, 1
 // inverted, between on a smoothed edge; -1 when it is no such blend of the two.
 double Towards(QRgb pixel, QRgb plain) {

@@ -25,7 +25,7 @@ class GridModelTest : public QObject {
     ListTableModel model(table);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
 
-    for (int c = 0; c < 3; ++c) table.SetCell(c, 0, "0" + std::to_string(c));
+    for (int c = 0; c < 3; ++c) table.SetCell(c, 0, std::string("0").append(std::to_string(c)));
     table.SetColCount(3);
     table.SetRowCount(4);
     for (int r = 1; r < 4; ++r) {

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build-win64}
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+source scripts/lib.sh
+wine=$wine64
 export WINEPREFIX=${WINEPREFIX:-$PWD/$build/wineprefix} WINEDEBUG=-all
 cmake --build "$build" --target window_win_screenshot
 work=$(mktemp -d)

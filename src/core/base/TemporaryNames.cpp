@@ -12,8 +12,13 @@ constexpr std::string_view kCharacters =
 }  // namespace
 
 std::string TemporaryNamePrefix(std::string_view target_base, unsigned long process_id) {
-  return "." + std::string(target_base.substr(0, kMaxBaseInName)) + std::string(kMarker) +
-         std::to_string(process_id) + "-";
+  // Built front to back with append: GCC 12 at -O3 wrongly warns (-Wrestrict) when a literal
+  // is put in front of a temporary string with operator+.
+  return std::string(".")
+      .append(target_base.substr(0, kMaxBaseInName))
+      .append(kMarker)
+      .append(std::to_string(process_id))
+      .append("-");
 }
 
 std::string TemporaryName(std::string_view target_base, unsigned long process_id,

@@ -59,9 +59,9 @@ void TTextLines::ForgetLines() {
 }
 
 void TTextLines::SetText(std::string text) {
-  const std::size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
   text_ = std::move(text);
+  const std::size_t nul = text_.find('\0');
+  if (nul != std::string::npos) text_.resize(nul);
   view_ = {};
   viewing_ = false;
   ForgetLines();
