@@ -24,6 +24,7 @@
 
 #include "core/base/Errors.h"
 #include "core/base/LineFile.h"
+#include "support/ChildProcess.h"
 #include "support/FaultyFileSystem.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
@@ -35,40 +36,13 @@ namespace {
 using Names = std::vector<std::string>;
 using test::CodeOf;
 using test::FolderNames;
+using test::Identity;
+using test::InChild;
 using test::ReadFileBytes;
 
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kSomeoneElse = 65533;
 constexpr gid_t kSharedGroup = 4321;
-
-// Who a child process runs as: its uid, gid and supplementary groups.
-struct Identity {
-  uid_t uid;
-  gid_t gid;
-  std::vector<gid_t> groups;
-};
-
-// Runs body in a child process, as identity if given; gives the child's exit code, or 128 plus
-// the signal that ended it.
-int InChild(const std::function<int()>& body, const Identity* identity = nullptr) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (identity != nullptr && (setgroups(identity->groups.size(), identity->groups.data()) != 0 ||
-                                setresgid(identity->gid, identity->gid, identity->gid) != 0 ||
-                                setresuid(identity->uid, identity->uid, identity->uid) != 0)) {
-      _exit(120);
-    }
-    int code = 121;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  if (child == -1 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 void Save(const std::string& name, const std::vector<std::string>& lines) {
   TLineFile file;

@@ -20,6 +20,7 @@
 
 #include "core/base/Errors.h"
 #include "core/base/LineFile.h"
+#include "support/ChildProcess.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
 #include "support/TempDir.h"
@@ -30,26 +31,11 @@ namespace {
 using Names = std::vector<std::string>;
 using test::CodeOf;
 using test::FolderNames;
+using test::InChild;
 using test::ReadFileBytes;
 
 constexpr uid_t kNobody = 65534;
-
-// Runs body in a child process as uid (0: as this process); gives the child's exit code.
-int InChild(const std::function<int()>& body, uid_t uid = 0) {
-  const pid_t child = fork();
-  if (child == 0) {
-    if (uid != 0 && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)) _exit(120);
-    int code = 121;
-    try {
-      code = body();
-    } catch (...) {
-    }
-    _exit(code);
-  }
-  int status = 0;
-  if (child == -1 || waitpid(child, &status, 0) != child) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
+const test::Identity kAsNobody{kNobody, kNobody, {}};
 
 // The id of a process that has ended.
 pid_t EndedProcess() {
@@ -104,7 +90,7 @@ TEST_F(SaveOldContent, AFileThatCannotBeReadIsRefusedBeforeItChanges) {
           file.FlushAndClose();
         });
       },
-      kNobody);
+      &kAsNobody);
   EXPECT_EQ(code, io::kAccessDenied);
   EXPECT_EQ(ReadFileBytes(path), "old\r\n");
   EXPECT_EQ(FolderNames(dir_.Path()), (Names{"out.bat", "state"}));

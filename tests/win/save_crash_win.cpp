@@ -32,6 +32,7 @@
 #include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
 #include "core/base/LineFile.h"
+#include "support/ForwardingFileSystem.h"
 
 namespace vindrel {
 namespace {
@@ -108,10 +109,10 @@ bool WriteAll(const std::string& path, const std::string& bytes) {
 }
 
 // Before each system step of the save: counts it, and stops for good before the chosen one.
-class TPausingFileSystem final : public IFaultPlan, public IFileSystem {
+class TPausingFileSystem final : public IFaultPlan, public TForwardingFileSystem {
  public:
   explicit TPausingFileSystem(int pause_at)
-      : pause_at_(pause_at), system_(NewSystemFileSystem(*this)) {}
+      : TForwardingFileSystem(NewSystemFileSystem(*this)), pause_at_(pause_at) {}
   int Next(FsCall) override {
     if (++steps_ == pause_at_) {
       Say("<paused>");
@@ -121,21 +122,9 @@ class TPausingFileSystem final : public IFaultPlan, public IFileSystem {
   }
   int Steps() const { return steps_; }
 
-  int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) override {
-    return system_->OpenForReading(name, file);
-  }
-  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override {
-    return system_->BeginSave(name, save);
-  }
-  bool IsExistingFile(const std::string& name) override { return system_->IsExistingFile(name); }
-  std::string LeftRecoveryCopy(const std::string& name) override {
-    return system_->LeftRecoveryCopy(name);
-  }
-
  private:
   int pause_at_;
   int steps_ = 0;
-  std::unique_ptr<IFileSystem> system_;
 };
 
 void SaveScript(const std::string& name) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/base/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 
 namespace vindrel {
 
@@ -39,23 +40,9 @@ class TFaultPlan : public IFaultPlan {
 //   TFaultyFileSystem faulty;
 //   faulty.FailAt(FsCall::kWrite, 2, ENOSPC);
 //   TLineFile file(&faulty);  // or: ScopedFileSystem scope(faulty); TLineFile file;
-class TFaultyFileSystem final : public TFaultPlan, public IFileSystem {
+class TFaultyFileSystem final : public TFaultPlan, public TForwardingFileSystem {
  public:
-  TFaultyFileSystem() : system_(NewSystemFileSystem(*this)) {}
-
-  int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) override {
-    return system_->OpenForReading(name, file);
-  }
-  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override {
-    return system_->BeginSave(name, save);
-  }
-  bool IsExistingFile(const std::string& name) override { return system_->IsExistingFile(name); }
-  std::string LeftRecoveryCopy(const std::string& name) override {
-    return system_->LeftRecoveryCopy(name);
-  }
-
- private:
-  std::unique_ptr<IFileSystem> system_;
+  TFaultyFileSystem() : TForwardingFileSystem(NewSystemFileSystem(*this)) {}
 };
 
 }  // namespace vindrel

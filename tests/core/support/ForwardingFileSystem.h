@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "core/base/FileSystem.h"
 
@@ -12,6 +13,9 @@ namespace vindrel {
 class TForwardingFileSystem : public IFileSystem {
  public:
   explicit TForwardingFileSystem(IFileSystem& inner) : inner_(inner) {}
+  // Hands the calls on to a file access of its own, such as NewSystemFileSystem(plan).
+  explicit TForwardingFileSystem(std::unique_ptr<IFileSystem> owned)
+      : owned_(std::move(owned)), inner_(*owned_) {}
 
   int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) override {
     return inner_.OpenForReading(name, file);
@@ -28,6 +32,7 @@ class TForwardingFileSystem : public IFileSystem {
   IFileSystem& inner() { return inner_; }
 
  private:
+  std::unique_ptr<IFileSystem> owned_;
   IFileSystem& inner_;
 };
 
