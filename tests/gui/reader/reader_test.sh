@@ -24,12 +24,7 @@ fi
 
 if [ -z "${READER_TEST_INSIDE:-}" ]; then
   work=$(mktemp -d)
-  xvfb_pid=
-  cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    rm -rf "$work"
-  }
-  trap cleanup EXIT
+  trap 'rm -rf "$work"' EXIT
   # A script with characters of more than one byte on every line, so that characters and bytes
   # part at once; CR LF after every line.
   if [ -f "$lines" ]; then
@@ -38,12 +33,8 @@ if [ -z "${READER_TEST_INSIDE:-}" ]; then
     awk -v n="$lines" 'BEGIN { for (i = 1; i <= n; i++) printf "echo Rad %d: åäö € ÅÄÖ é %d\r\n", i, i * 7 }' \
       >"$work/script.bat"
   fi
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  for ((i = 0; i < 200; i++)); do [ -s "$work/display" ] && break; sleep 0.1; done
-  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
   mkdir -m 700 "$work/run"
-  DISPLAY=:$(head -1 "$work/display") XDG_RUNTIME_DIR=$work/run READER_TEST_INSIDE=$work \
+  XDG_RUNTIME_DIR=$work/run READER_TEST_INSIDE=$work bash "$here/../xcb/run_on_xvfb.sh" \
     dbus-run-session -- bash "$0" "$@"
   exit $?
 fi

@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Runs a window test on an X display of its own (Xvfb, no window manager) with Qt's xcb
 # platform, where the X selections are real.
-#   run_on_xvfb.sh PROGRAM [ARGS...]
-# Skips (exit 77) when Xvfb or xclip is missing.
+#   run_on_xvfb.sh [--needs TOOL]... PROGRAM [ARGS...]
+# Skips (exit 77) when Xvfb or a TOOL the test needs is missing.
 set -euo pipefail
-for tool in Xvfb xclip; do
+tools=(Xvfb)
+while [ "${1:-}" = --needs ]; do
+  tools+=("$2")
+  shift 2
+done
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 work=$(mktemp -d)
