@@ -9,8 +9,7 @@ constexpr std::size_t kRandomCharacters = 6;
 constexpr std::string_view kCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-}  // namespace
-
+// The name without its six characters.
 std::string TemporaryNamePrefix(std::string_view target_base, unsigned long process_id) {
   // Built front to back with append: GCC 12 at -O3 wrongly warns (-Wrestrict) when a literal
   // is put in front of a temporary string with operator+.
@@ -20,6 +19,8 @@ std::string TemporaryNamePrefix(std::string_view target_base, unsigned long proc
       .append(std::to_string(process_id))
       .append("-");
 }
+
+}  // namespace
 
 std::string TemporaryName(std::string_view target_base, unsigned long process_id,
                           std::uint64_t random) {

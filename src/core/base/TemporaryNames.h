@@ -11,10 +11,8 @@ namespace vindrel {
 // whether the process that made it still runs, so that a later save can remove what a killed one
 // left; the six characters keep two saves of one process apart.
 //
-// TemporaryNamePrefix gives the name without its six characters (the target's name cut to 200
-// bytes); TemporaryName the whole name, its six characters made from random; TemporaryNameOwner
-// gives the process id in such a name, or 0 for any other name.
-std::string TemporaryNamePrefix(std::string_view target_base, unsigned long process_id);
+// TemporaryName gives the name (the target's name cut to 200 bytes), its six characters made
+// from random; TemporaryNameOwner gives the process id in such a name, or 0 for any other name.
 std::string TemporaryName(std::string_view target_base, unsigned long process_id,
                           std::uint64_t random);
 unsigned long TemporaryNameOwner(std::string_view name);
