@@ -249,6 +249,19 @@ void TLineFile::WriteNextLine(std::string_view line) {
   s.Append(kLineEnd, sizeof kLineEnd);
 }
 
+void TLineFile::WriteLines(std::string_view lines_with_breaks) {
+  State& s = *state_;
+  s.Expect(State::Mode::kWriting);
+  if (lines_with_breaks.size() < s.buffer.size()) {
+    s.Append(lines_with_breaks.data(), lines_with_breaks.size());
+    return;
+  }
+  // A block or more: what waits goes first, then these straight from where they are.
+  s.WriteOut(s.buffer.data(), s.used);
+  s.used = 0;
+  s.WriteOut(lines_with_breaks.data(), lines_with_breaks.size());
+}
+
 void TLineFile::FlushAndClose() {
   State& s = *state_;
   if (s.mode == State::Mode::kClosed) throw EInOutError(kNotOpen);

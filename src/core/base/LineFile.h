@@ -40,6 +40,8 @@ class TLineFile {
   // or where it spans blocks, into spill (its storage reused). Valid until the next step.
   std::string_view ReadNextLineView(std::string& spill);
   void WriteNextLine(std::string_view line);
+  // Lines each followed by CR LF, written as they stand: WriteNextLine of each line in turn.
+  void WriteLines(std::string_view lines_with_breaks);
   void FlushAndClose();
 
   bool IsOpen() const;

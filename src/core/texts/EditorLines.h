@@ -21,6 +21,19 @@ class IEditorLines {
   // CR LF + s; the piece is cut before its first NUL.
   virtual void AppendLine(std::string_view s) = 0;
   virtual void ClearLines() = 0;
+  // Adds the lines of text, which holds whole lines (TTextLines::IsWholeLine) each followed by
+  // CR LF, as AppendLine of each in turn would add them.
+  virtual void AppendWholeLines(std::string_view text) {
+    for (std::size_t begin = 0; begin < text.size();) {
+      const std::size_t end = text.find("\r\n", begin);
+      AppendLine(text.substr(begin, end - begin));
+      begin = end + 2;
+    }
+  }
+  // True where the lines change only through the calls here that change them: reading them
+  // changes nothing, and nothing else writes them. Lines read once then stay as they were read
+  // until such a call. False where that cannot be told.
+  virtual bool LinesStayAsRead() const { return false; }
   // A hint before a long run of appends: about bytes more are coming, so the text may make room
   // for them at once instead of growing step by step. Changes nothing that can be read.
   virtual void ExpectAppends(std::size_t bytes) { (void)bytes; }

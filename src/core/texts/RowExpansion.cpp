@@ -30,14 +30,19 @@ void TRowExpansion::AppendRow(std::span<const std::string_view> fields, bool ope
   Append([fields, opened](int col) { return TListTable::RowCell(fields, opened, col); });
 }
 
-std::size_t TRowExpansion::BytesFor(const TListTable& table, int first, int last) const {
+std::size_t TRowExpansion::BytesFor(const TListTable& table, int first, int last,
+                                    bool* fails) const {
+  if (fails != nullptr) *fails = false;
   const auto lines = std::span<const TTemplateLine>(lines_).first(count_);
   constexpr std::size_t kBreak = 2;  // the CR LF after each line
   std::size_t bytes = 0;
   for (int row = first; row <= last; ++row) {
     for (const TTemplateLine& line : lines) {
       const std::optional<std::size_t> size = line.ExpandedSize(table, row);
-      if (!size) return bytes;
+      if (!size) {
+        if (fails != nullptr) *fails = true;
+        return bytes;
+      }
       bytes += *size + kBreak;
     }
   }

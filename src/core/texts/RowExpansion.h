@@ -33,8 +33,10 @@ class TRowExpansion {
   // ends in a break, with the template's lines as the last AppendRow read them (none before the
   // first); counted up to the first line whose expansion fails. Reads no template line and
   // copies no cell: for making room once before a long run of AppendRow. (A cell with a NUL
-  // counts whole, though the script keeps only what comes before the NUL.)
-  std::size_t BytesFor(const TListTable& table, int first, int last) const;
+  // counts whole, though the script keeps only what comes before the NUL.) fails, where given,
+  // tells whether such a line ended the count. Reads the table alone: several threads may count
+  // parts of it at once.
+  std::size_t BytesFor(const TListTable& table, int first, int last, bool* fails = nullptr) const;
 
  private:
   template <class CellAt>

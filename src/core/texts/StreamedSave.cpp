@@ -13,6 +13,17 @@ TStreamedSave::TStreamedSave(const std::string& name, std::size_t block_size)
   }
 }
 
+template <class Write>
+void TStreamedSave::WriteThrough(const Write& write) {
+  written_ = true;
+  if (failure_) return;
+  try {
+    write();
+  } catch (...) {
+    failure_ = std::current_exception();
+  }
+}
+
 int TStreamedSave::LineCount() const {
   return held_.LineCount();
 }
@@ -22,16 +33,32 @@ std::string TStreamedSave::LineAt(int i) const {
 }
 
 void TStreamedSave::AppendLine(std::string_view s) {
-  if (TTextLines::IsWholeLine(s)) {
-    const std::string_view text = held_.Text();
-    if (text.empty() || text.back() == '\n') {
-      // Nothing held can still change: what is held goes first, then s as the line it makes.
-      if (!text.empty()) WriteHeldLines();
-      WriteLine(s);
-      return;
-    }
+  if (TTextLines::IsWholeLine(s) && HeldTextIsSettled()) {
+    // Nothing held can still change: what is held goes first, then s as the line it makes.
+    WriteHeldLines();
+    WriteThrough([this, s] { file_.WriteNextLine(s); });
+    return;
   }
   held_.AppendLine(s);
+  WriteFullBlock();
+}
+
+void TStreamedSave::AppendWholeLines(std::string_view text) {
+  if (HeldTextIsSettled()) {
+    WriteHeldLines();
+    WriteThrough([this, text] { file_.WriteLines(text); });
+    return;
+  }
+  held_.AppendWholeLines(text);
+  WriteFullBlock();
+}
+
+bool TStreamedSave::HeldTextIsSettled() const {
+  const std::string_view text = held_.Text();
+  return text.empty() || text.back() == '\n';
+}
+
+void TStreamedSave::WriteFullBlock() {
   const std::string_view text = held_.Text();
   if (text.size() >= block_size_ && text.back() == '\n') WriteHeldLines();
 }
@@ -47,17 +74,8 @@ void TStreamedSave::Finish() {
   file_.FlushAndClose();
 }
 
-void TStreamedSave::WriteLine(std::string_view line) {
-  written_ = true;
-  if (failure_) return;
-  try {
-    file_.WriteNextLine(line);
-  } catch (...) {
-    failure_ = std::current_exception();
-  }
-}
-
 void TStreamedSave::WriteHeldLines() {
+  if (held_.Text().empty()) return;
   if (!failure_) {
     try {
       held_.ForEachLine([this](std::string_view line) { file_.WriteNextLine(line); });

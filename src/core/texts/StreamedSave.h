@@ -37,12 +37,20 @@ class TStreamedSave : public IEditorLines {
   std::string LineAt(int i) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
+  // Where nothing held can still change, written at once as they stand; held otherwise.
+  void AppendWholeLines(std::string_view text) override;
 
   void Finish();
 
  private:
+  // Nothing held can change by what is appended next: it is empty or ends in an LF.
+  bool HeldTextIsSettled() const;
   void WriteHeldLines();
-  void WriteLine(std::string_view line);
+  // Writes what is held once it has reached a block and ends in an LF.
+  void WriteFullBlock();
+  // Runs write (a write to the file), holding its failure.
+  template <class Write>
+  void WriteThrough(const Write& write);
 
   TLineFile file_{nullptr, kFileBlockSize};
   std::size_t block_size_;

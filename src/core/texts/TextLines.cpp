@@ -286,4 +286,15 @@ void TTextLines::AppendLine(std::string_view s) {
   }
 }
 
+void TTextLines::AppendWholeLines(std::string_view text) {
+  Own();
+  if (!text_.empty() && !IsBreakByte(text_.back())) {
+    // The first line goes after a break of its own.
+    IEditorLines::AppendWholeLines(text);
+    return;
+  }
+  Reserve(text_.size() + text.size());
+  text_.append(text);
+}
+
 }  // namespace vindrel

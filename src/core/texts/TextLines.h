@@ -29,6 +29,8 @@ class TTextLines : public IEditorLines {
   void LineAt(int i, std::string& line) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
+  void AppendWholeLines(std::string_view text) override;
+  bool LinesStayAsRead() const override { return true; }
   // Makes room for exactly bytes more at once; where that much memory is not to be had, the
   // text grows step by step as without the hint.
   void ExpectAppends(std::size_t bytes) override;

@@ -49,6 +49,12 @@ void THeldText::AppendLine(std::string_view s) {
   SendFullPiece();
 }
 
+void THeldText::AppendWholeLines(std::string_view text) {
+  if (!in_pieces_) ForChange();
+  lines_.AppendWholeLines(text);
+  SendFullPiece();
+}
+
 void THeldText::ExpectAppends(std::size_t bytes) {
   if (!in_pieces_) ForChange();
   const std::size_t so_far = sent_ + lines_.Text().size();

@@ -33,9 +33,10 @@ class THeldText {
   TTextLines& ForChange();
   // The same for a change that replaces the whole text: the widget's text is not read for it.
   TTextLines& ForReplacement();
-  // ForChange().AppendLine(s) and ForChange().ExpectAppends(bytes), with pieces where the
-  // backend takes them.
+  // ForChange().AppendLine(s), ForChange().AppendWholeLines(text) and
+  // ForChange().ExpectAppends(bytes), with pieces where the backend takes them.
   void AppendLine(std::string_view s);
+  void AppendWholeLines(std::string_view text);
   void ExpectAppends(std::size_t bytes);
   // Hands a changed text to the widget and lets the copy go.
   void Release();

@@ -23,6 +23,10 @@ void TMemo::AppendLine(std::string_view s) {
   text_->AppendLine(s);
 }
 
+void TMemo::AppendWholeLines(std::string_view text) {
+  text_->AppendWholeLines(text);
+}
+
 void TMemo::ClearLines() {
   text_->ForReplacement().ClearLines();
 }

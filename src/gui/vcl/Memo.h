@@ -30,6 +30,8 @@ class TMemo : public TControl, public IEditorLines {
   void LineAt(int i, std::string& line) const override;
   void AppendLine(std::string_view s) override;
   void ClearLines() override;
+  void AppendWholeLines(std::string_view text) override;
+  bool LinesStayAsRead() const override { return true; }
   void ExpectAppends(std::size_t bytes) override;
 
   // The whole text, bytes as stored.

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace vindrel {
+
+// A long run of jobs worked on several threads at once, their results taken in the order the
+// jobs came: the caller's thread asks next() for each job, run(job) works on it on one of a few
+// threads started for the run, and take(result) gets the results in order on the caller's
+// thread again, while the jobs after it are still at work. At most Ahead() jobs are out at a
+// time, so what they hold stays bounded however long the run. next() and take() run on the
+// caller's thread alone; run() must touch nothing another job or the caller changes meanwhile.
+//
+// A failure of next() or take() ends the run: the jobs at work are waited for, the results not
+// yet taken dropped, and the failure goes on. run() should not fail (its result can carry a
+// failure); if it does, take() meets the failure in the job's place.
+class TOrderedWork {
+ public:
+  // Threads beside the caller's: one less than the cores, at least one, at most seven.
+  static std::size_t Threads() {
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+  }
+  // Jobs out at a time: two for every thread.
+  static std::size_t Ahead() { return 2 * Threads(); }
+
+  template <class Next, class Work, class Take>
+  static void Run(Next&& next, Work&& run, Take&& take);
+};
+
+template <class Next, class Work, class Take>
+void TOrderedWork::Run(Next&& next, Work&& run, Take&& take) {
+  using Job = typename std::invoke_result_t<Next&>::value_type;
+  using Result = std::invoke_result_t<Work&, Job&>;
+  struct Done {
+    std::optional<Result> result;
+    std::exception_ptr failure;
+  };
+  std::mutex mutex;
+  std::condition_variable work_came;
+  std::condition_variable work_done;
+  std::deque<std::pair<std::size_t, Job>> waiting;  // numbered jobs no thread has taken yet
+  std::map<std::size_t, Done> done;                 // results not yet taken, by job number
+  bool stop = false;
+
+  const auto work = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      work_came.wait(lock, [&] { return stop || !waiting.empty(); });
+      if (stop) return;
+      auto [number, job] = std::move(waiting.front());
+      waiting.pop_front();
+      lock.unlock();
+      Done outcome;
+      try {
+        outcome.result.emplace(run(job));
+      } catch (...) {
+        outcome.failure = std::current_exception();
+      }
+      lock.lock();
+      done.emplace(number, std::move(outcome));
+      work_done.notify_one();
+    }
+  };
+
+  std::vector<std::thread> threads;
+  const auto stop_threads = [&] {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    work_came.notify_all();
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
+  };
+  try {
+    for (std::size_t i = 0, n = Threads(); i < n; ++i) threads.emplace_back(work);
+    std::size_t given = 0;
+    std::size_t taken = 0;
+    bool more = true;
+    const std::size_t ahead = Ahead();
+    for (;;) {
+      while (more && given - taken < ahead) {
+        std::optional<Job> job = next();
+        if (!job) {
+          more = false;
+          break;
+        }
+        {
+          std::lock_guard lock(mutex);
+          waiting.emplace_back(given++, std::move(*job));
+        }
+        work_came.notify_one();
+      }
+      if (taken == given) break;
+      Done outcome;
+      {
+        std::unique_lock lock(mutex);
+        work_done.wait(lock, [&] { return done.count(taken) != 0; });
+        auto found = done.find(taken);
+        outcome = std::move(found->second);
+        done.erase(found);
+      }
+      ++taken;
+      if (outcome.failure) std::rethrow_exception(outcome.failure);
+      take(std::move(*outcome.result));
+    }
+  } catch (...) {
+    stop_threads();
+    throw;
+  }
+  stop_threads();
+}
+
+}  // namespace vindrel

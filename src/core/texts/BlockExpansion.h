@@ -1,0 +1,88 @@
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "core/base/OrderedWork.h"
+#include "core/texts/EditorLines.h"
+#include "core/texts/RowExpansion.h"
+#include "core/texts/ScriptBlock.h"
+#include "core/texts/TextLines.h"
+
+namespace vindrel {
+
+// A long run of rows appended to a script as TRowExpansion appends them, with the expanding
+// done on several threads. The rows come in jobs: next() gives the next job on the caller's
+// thread (none at the end); append_rows(job, expansion) appends the job's rows through
+// expansion, and append_rows_here(job, expansion) does the same on the caller's thread, where
+// it may also follow each row (a gauge); done(job) follows each job on the caller's thread once
+// its rows are in the script, in the order the jobs came.
+//
+// A job is first expanded with append_rows on a thread of its own into a TScriptBlock, from a
+// copy of the template's lines taken at the start, and the block then goes to the script in one
+// AppendWholeLines. A job whose expansion fails there, or makes a line that is not whole, is
+// expanded again with append_rows_here into the script itself, so that the script gets what
+// appending row after row gives, and a failure ends the run where it would, with the lines
+// before it appended. append_rows must therefore read only what nobody changes during the run
+// (the job, and data that stay as they are). The script is written on the caller's thread
+// alone, and must be empty or end in a line break at the start. A template whose lines may
+// change while it is read (IEditorLines::LinesStayAsRead), or that is the script itself, is
+// read anew for every row: every job then goes row by row on the caller's thread.
+class TBlockExpansion {
+ public:
+  TBlockExpansion(const IEditorLines& script_template, IEditorLines& script);
+
+  template <class Next, class AppendRows, class AppendRowsHere, class Done>
+  void Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&& append_rows_here,
+           Done&& done);
+
+ private:
+  const IEditorLines& script_template_;
+  IEditorLines& script_;
+  bool copied_ = false;  // the template's lines are in template_copy_
+  TTextLines template_copy_;
+};
+
+template <class Next, class AppendRows, class AppendRowsHere, class Done>
+void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows,
+                          AppendRowsHere&& append_rows_here, Done&& done) {
+  using Job = typename std::invoke_result_t<Next&>::value_type;
+  TRowExpansion expansion(script_template_, script_);
+  if (!copied_) {
+    while (std::optional<Job> job = next()) {
+      append_rows_here(std::as_const(*job), expansion);
+      done(std::as_const(*job));
+    }
+    return;
+  }
+  struct Expanded {
+    Job job;
+    std::optional<TScriptBlock> block;  // none where the job must go row by row
+  };
+  TOrderedWork::Run(
+      next,
+      [this, &append_rows](Job& job) {
+        Expanded expanded{std::move(job), std::nullopt};
+        try {
+          const TTextLines script_template = template_copy_;
+          TScriptBlock block;
+          TRowExpansion block_expansion(script_template, block);
+          append_rows(std::as_const(expanded.job), block_expansion);
+          expanded.block = std::move(block);
+        } catch (...) {
+          // Not whole, or failed: the caller's thread takes it row by row.
+        }
+        return expanded;
+      },
+      [this, &append_rows_here, &done, &expansion](Expanded expanded) {
+        if (expanded.block) {
+          script_.AppendWholeLines(expanded.block->Text());
+        } else {
+          append_rows_here(std::as_const(expanded.job), expansion);
+        }
+        done(std::as_const(expanded.job));
+      });
+}
+
+}  // namespace vindrel
