@@ -98,7 +98,7 @@ for ((round = 0; round < runs; round++)); do
   cat "$work/window_one" >> "$work/window"
   if ((round < window_runs_4k)); then
     # jemalloc's own setting overridden: no huge pages asked for.
-    window_runs window_one 1 "thp:default,metadata_thp:disabled"
+    window_runs window_one 1 "thp:default,metadata_thp:disabled,narenas:1"
     cat "$work/window_one" >> "$work/window4k"
   fi
 done

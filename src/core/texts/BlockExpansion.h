@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -42,6 +44,7 @@ class TBlockExpansion {
   IEditorLines& script_;
   bool copied_ = false;  // the template's lines are in template_copy_
   TTextLines template_copy_;
+  std::atomic<std::size_t> block_room_{0};  // the size of a block's text lately
 };
 
 template <class Next, class AppendRows, class AppendRowsHere, class Done>
@@ -67,8 +70,13 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows,
         try {
           const TTextLines script_template = template_copy_;
           TScriptBlock block;
+          // Jobs come in about the same size: room for the last one's text and a little more,
+          // made once, instead of the text growing step by step into fresh memory.
+          const std::size_t room = block_room_.load(std::memory_order_relaxed);
+          block.ExpectAppends(room + room / 16);
           TRowExpansion block_expansion(script_template, block);
           append_rows(std::as_const(expanded.job), block_expansion);
+          block_room_.store(block.Text().size(), std::memory_order_relaxed);
           expanded.block = std::move(block);
         } catch (...) {
           // Not whole, or failed: the caller's thread takes it row by row.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,7 @@ class TScriptBlock : public IEditorLines {
   std::string LineAt(int i) const override { return lines_.LineAt(i); }
   void AppendLine(std::string_view s) override;
   void ClearLines() override { lines_.ClearLines(); }
+  void ExpectAppends(std::size_t bytes) override { lines_.ExpectAppends(bytes); }
 
   // The lines appended so far, each followed by CR LF.
   std::string_view Text() const { return lines_.Text(); }

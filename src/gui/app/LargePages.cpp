@@ -2,10 +2,12 @@
 // in a few seconds, and every fresh 4 KiB page costs the system a page fault; in transparent
 // huge pages the same memory takes 512 times fewer. The window is linked with jemalloc, which
 // reads this setting when it starts: it asks the system for huge pages (madvise) on all memory it
-// manages, its own bookkeeping included. Nothing is set in the environment, and the process is
-// started only once.
+// manages, its own bookkeeping included. One arena for every thread: the few threads that expand a
+// script each take a block of it per job, and in one arena those blocks come from one pool of
+// pages, used again and again, where an arena per thread would keep huge pages of its own for
+// each. Nothing is set in the environment, and the process is started only once.
 extern "C" {
 // jemalloc's compiled-in options; MALLOC_CONF in the environment still overrides them.
 extern const char* const malloc_conf;
-const char* const malloc_conf = "thp:always,metadata_thp:always";
+const char* const malloc_conf = "thp:always,metadata_thp:always,narenas:1";
 }
