@@ -1,11 +1,18 @@
 #include "batch/BatchRun.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <exception>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 #include "batch/ProgressLine.h"
 #include "core/base/Errors.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
+#include "core/texts/BlockExpansion.h"
 #include "core/texts/RowExpansion.h"
 #include "core/texts/StreamedSave.h"
 #include "core/texts/TemplateFiles.h"
@@ -27,6 +34,26 @@ void AfterTheList(TListLines& list, const Step& step) {
   }
 }
 
+// About this much of the list per job.
+constexpr std::size_t kJobListBytes = std::size_t{1} << 20;
+constexpr int kGaugeSteps = 256;
+
+// A run of list lines, the first of them line first_row.
+struct TListJob {
+  int first_row;
+  TListBlock lines;
+};
+
+// Appends the rows of job's lines through expansion, moving gauge per row where given.
+void AppendLines(const TListJob& job, TRowExpansion& expansion, TGaugeModel* gauge = nullptr) {
+  std::vector<std::string_view> fields;
+  for (int i = 0; i < job.lines.LineCount(); ++i) {
+    job.lines.Fields(i, fields);
+    expansion.AppendRow(fields, true);
+    if (gauge != nullptr) gauge->SetProgress(job.first_row + i);
+  }
+}
+
 }  // namespace
 
 void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
@@ -37,7 +64,6 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   AfterTheList(list, [&] { ReadTemplateFile(args.script_template, script_template); });
 
   TStreamedSave script(args.output.empty() ? "/dev/stdout" : args.output);
-  TRowExpansion expansion(script_template, script);
   TGaugeModel gauge;
   progress.Follow(gauge, "generating script");
   gauge.SetMaxValue(shape.rows);
@@ -45,13 +71,32 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   // Row r of a fresh table holds line r's fields and nothing else. The lines beyond those
   // counted are read but never generated, as the window generates only the rows it counted.
   int row = 0;
-  while (list.Next()) {
-    if (row == shape.rows) continue;
-    AfterTheList(list, [&] { expansion.AppendRow(list.Fields(), true); });
-    gauge.SetProgress(++row);
-  }
-  list.Close();
+  // Jobs small enough for the progress to move in steps of well under a percent.
+  const int job_lines =
+      std::max(1, static_cast<int>((std::int64_t{shape.rows} + kGaugeSteps - 1) / kGaugeSteps));
+  AfterTheList(list, [&] {
+    TBlockExpansion(script_template, script)
+        .Run(
+            [&]() -> std::optional<TListJob> {
+              TListJob job{row + 1, {}};
+              while (row < shape.rows && job.lines.Bytes() < kJobListBytes &&
+                     job.lines.LineCount() < job_lines && list.NextInto(job.lines)) {
+                ++row;
+              }
+              if (job.lines.LineCount() == 0) return std::nullopt;
+              return job;
+            },
+            [](const TListJob& job, TRowExpansion& expansion) { AppendLines(job, expansion); },
+            [&gauge](const TListJob& job, TRowExpansion& expansion) {
+              AppendLines(job, expansion, &gauge);
+            },
+            [&gauge](const TListJob& job) {
+              gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
+            });
+  });
+  list.ReadToEnd();
   // Rows counted but no longer in the file were never written.
+  TRowExpansion expansion(script_template, script);
   for (; row < shape.rows; gauge.SetProgress(++row)) expansion.AppendRow({}, false);
 
   progress.Clear();

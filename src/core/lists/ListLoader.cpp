@@ -133,13 +133,31 @@ bool TListLines::Next() {
   return true;
 }
 
+bool TListLines::NextInto(TListBlock& block) {
+  if (file_.AtEnd()) return false;
+  block.Add(file_.ReadNextLineView(line_));
+  return true;
+}
+
 void TListLines::ReadToEnd() {
+  if (!file_.IsOpen()) return;
   while (!file_.AtEnd()) file_.ReadNextLineView(line_);
   Close();
 }
 
 void TListLines::Close() {
   file_.FlushAndClose();
+}
+
+void TListBlock::Fields(int i, std::vector<std::string_view>& fields) const {
+  const std::size_t begin = i == 0 ? 0 : ends_[static_cast<std::size_t>(i) - 1];
+  SplitListLine(std::string_view(text_).substr(begin, ends_[static_cast<std::size_t>(i)] - begin),
+                fields);
+}
+
+void TListBlock::Add(std::string_view line) {
+  text_.append(line);
+  ends_.push_back(text_.size());
 }
 
 void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -43,14 +44,19 @@ TListShape CheckListFile(const std::string& name);
 // into its fields (field j is the text of column j, empty ones too), up to the end of the file
 // whatever the check counted (the file is closed between the passes, and may have changed).
 // Every step completes or throws EInOutError; the file is released on destruction.
+class TListBlock;
+
 class TListLines {
  public:
   explicit TListLines(const std::string& name);
   // Reads the next line; false at the end of the file.
   bool Next();
+  // Reads the next line into block, to be cut into fields there; false at the end of the file.
+  bool NextInto(TListBlock& block);
   // The fields of the line Next read last, valid until the next call.
   std::span<const std::string_view> Fields() const { return fields_; }
   // Reads the lines left and closes the file: a failing read is met as a full reading meets it.
+  // Nothing where the file is closed already (read to its end, or released after a failure).
   void ReadToEnd();
   void Close();
 
@@ -58,6 +64,22 @@ class TListLines {
   TLineFile file_;
   std::string line_;  // a line that spans two blocks
   std::vector<std::string_view> fields_;
+};
+
+// A run of list lines read by TListLines::NextInto and kept apart from the file, each cut into
+// its fields as Fields cuts the line it reads: for lines read on one thread and used on another.
+class TListBlock {
+ public:
+  int LineCount() const { return static_cast<int>(ends_.size()); }
+  // The bytes of the lines it holds.
+  std::size_t Bytes() const { return text_.size(); }
+  // The fields of line i (0 <= i < LineCount()), views into the block.
+  void Fields(int i, std::vector<std::string_view>& fields) const;
+  void Add(std::string_view line);
+
+ private:
+  std::string text_;               // the lines one after another
+  std::vector<std::size_t> ends_;  // where each line ends in text_
 };
 
 // "Öppna listfil": asks dialog for a name and reads that list into table: the column count and

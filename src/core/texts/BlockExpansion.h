@@ -36,8 +36,7 @@ class TBlockExpansion {
   TBlockExpansion(const IEditorLines& script_template, IEditorLines& script);
 
   template <class Next, class AppendRows, class AppendRowsHere, class Done>
-  void Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&& append_rows_here,
-           Done&& done);
+  void Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&& append_rows_here, Done&& done);
 
  private:
   const IEditorLines& script_template_;
@@ -48,8 +47,8 @@ class TBlockExpansion {
 };
 
 template <class Next, class AppendRows, class AppendRowsHere, class Done>
-void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows,
-                          AppendRowsHere&& append_rows_here, Done&& done) {
+void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&& append_rows_here,
+                          Done&& done) {
   using Job = typename std::invoke_result_t<Next&>::value_type;
   TRowExpansion expansion(script_template_, script_);
   if (!copied_) {

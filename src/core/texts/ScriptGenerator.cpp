@@ -75,7 +75,8 @@ void GenerateScript(const IEditorLines& script_template, IEditorLines& script,
   // about the same size.
   const std::size_t bytes = ExpectedBytes(expansion, table, 2, rows);
   script.ExpectAppends(bytes);
-  const std::size_t row_bytes = std::max<std::size_t>(bytes / static_cast<std::size_t>(rows - 1), 1);
+  const std::size_t row_bytes =
+      std::max<std::size_t>(bytes / static_cast<std::size_t>(rows - 1), 1);
   // Jobs small enough for the gauge to move in steps of well under a percent.
   const std::size_t rows_left = static_cast<std::size_t>(rows - 1);
   const std::size_t job_rows_for_gauge = (rows_left + kGaugeSteps - 1) / kGaugeSteps;
