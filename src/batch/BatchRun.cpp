@@ -74,11 +74,19 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   // Jobs small enough for the progress to move in steps of well under a percent.
   const int job_lines =
       std::max(1, static_cast<int>((std::int64_t{shape.rows} + kGaugeSteps - 1) / kGaugeSteps));
+  std::vector<TListBlock> spare;  // the lines of jobs done
   AfterTheList(list, [&] {
     TBlockExpansion(script_template, script)
         .Run(
             [&]() -> std::optional<TListJob> {
               TListJob job{row + 1, {}};
+              if (spare.empty()) {
+                job.lines.Reserve(kJobListBytes + kJobListBytes / 8);
+              } else {
+                job.lines = std::move(spare.back());
+                spare.pop_back();
+                job.lines.Clear();
+              }
               while (row < shape.rows && job.lines.Bytes() < kJobListBytes &&
                      job.lines.LineCount() < job_lines && list.NextInto(job.lines)) {
                 ++row;
@@ -90,8 +98,9 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
             [&gauge](const TListJob& job, TRowExpansion& expansion) {
               AppendLines(job, expansion, &gauge);
             },
-            [&gauge](const TListJob& job) {
+            [&gauge, &spare](TListJob& job) {
               gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
+              spare.push_back(std::move(job.lines));  // its room, used again
             });
   });
   list.ReadToEnd();

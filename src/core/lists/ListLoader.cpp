@@ -90,7 +90,7 @@ int ReadListColumns(const std::string& name) {
 }
 
 int CountListRows(const std::string& name, int columns) {
-  TLineFile file;
+  TLineFile file(nullptr, kListReadBlock);
   std::string spill;
   file.OpenForReading(name);
   std::int64_t lines = 0;

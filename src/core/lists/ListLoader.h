@@ -46,6 +46,9 @@ TListShape CheckListFile(const std::string& name);
 // Every step completes or throws EInOutError; the file is released on destruction.
 class TListBlock;
 
+// The blocks a list is read in: large, as a list is read from start to end, in passes.
+constexpr std::size_t kListReadBlock = std::size_t{1} << 20;
+
 class TListLines {
  public:
   explicit TListLines(const std::string& name);
@@ -61,7 +64,7 @@ class TListLines {
   void Close();
 
  private:
-  TLineFile file_;
+  TLineFile file_{nullptr, kListReadBlock};
   std::string line_;  // a line that spans two blocks
   std::vector<std::string_view> fields_;
 };
@@ -76,6 +79,13 @@ class TListBlock {
   // The fields of line i (0 <= i < LineCount()), views into the block.
   void Fields(int i, std::vector<std::string_view>& fields) const;
   void Add(std::string_view line);
+  // Room for bytes of lines at once.
+  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
+  // No lines, the room kept for the next ones.
+  void Clear() {
+    text_.clear();
+    ends_.clear();
+  }
 
  private:
   std::string text_;               // the lines one after another

@@ -19,7 +19,8 @@ namespace vindrel {
 // thread (none at the end); append_rows(job, expansion) appends the job's rows through
 // expansion, and append_rows_here(job, expansion) does the same on the caller's thread, where
 // it may also follow each row (a gauge); done(job) follows each job on the caller's thread once
-// its rows are in the script, in the order the jobs came.
+// its rows are in the script, in the order the jobs came, and may take what the job holds for
+// the next one.
 //
 // A job is first expanded with append_rows on a thread of its own into a TScriptBlock, from a
 // copy of the template's lines taken at the start, and the block then goes to the script in one
@@ -54,7 +55,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
   if (!copied_) {
     while (std::optional<Job> job = next()) {
       append_rows_here(std::as_const(*job), expansion);
-      done(std::as_const(*job));
+      done(*job);
     }
     return;
   }
@@ -88,7 +89,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
         } else {
           append_rows_here(std::as_const(expanded.job), expansion);
         }
-        done(std::as_const(expanded.job));
+        done(expanded.job);
       });
 }
 

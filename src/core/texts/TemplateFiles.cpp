@@ -1,5 +1,6 @@
 #include "core/texts/TemplateFiles.h"
 
+#include <cstddef>
 #include <string>
 
 #include "core/base/FileDialog.h"
@@ -7,6 +8,13 @@
 #include "core/texts/EditorLines.h"
 
 namespace vindrel {
+
+namespace {
+
+// A script of a million lines goes out in few, large writes.
+constexpr std::size_t kSaveBlock = std::size_t{1} << 20;
+
+}  // namespace
 
 void ReadTemplateFile(const std::string& name, IEditorLines& editor) {
   TLineFile file;
@@ -27,7 +35,7 @@ void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor) {
 
 void SaveLinesFile(IFileDialog& dialog, const IEditorLines& editor) {
   if (!dialog.Execute()) return;
-  TLineFile file;
+  TLineFile file(nullptr, kSaveBlock);
   file.CreateForWriting(dialog.FileName());
   const int count = editor.LineCount();
   std::string line;  // one buffer for every line
