@@ -405,7 +405,7 @@ TEST_F(ListLoaderFailureTest, FailingReadInTheLastPassLeavesAPartlyLoadedList) {
 TEST_F(ListLoaderFailureTest, CheckPassReadsToTheEndAfterAMismatch) {
   LoadEarlierList();
   std::string bytes = "a;b\r\nmismatch\r\n";
-  for (int line = 0; line < 300; ++line) bytes += std::string(997, 'x') + ";\r\n";
+  for (int line = 0; line < 3000; ++line) bytes += std::string(997, 'x') + ";\r\n";
   const std::string path = dir.Write("new.skv", bytes);
   ASSERT_EQ(LoadFailing(path), "");  // refused silently
   const int reads = faulty.Count(FsCall::kRead);
