@@ -154,7 +154,7 @@ TEST_P(FailureInjection, LoadingAList) {
     const std::string n = std::to_string(k);
     earlier.push_back("old" + n + ";b" + n + ";c" + n + ";d" + n + ";e" + n);
   }
-  const std::vector<std::string> lines = MakeLines("new", 200, 3, 1000);  // several blocks
+  const std::vector<std::string> lines = MakeLines("new", 200, 3, 16000);  // several blocks
   const std::string earlier_path = dir.Write("earlier.skv", JoinCrLf(earlier, earlier.size()));
   const std::string path = dir.Write("list.skv", JoinCrLf(lines, lines.size()));
 
@@ -171,7 +171,7 @@ TEST_P(FailureInjection, LoadingAList) {
     reads_per_pass = (counting.Count(FsCall::kRead) - 1) / 2;
     ASSERT_GE(reads_per_pass, 3);
   }
-  const std::size_t block = TLineFile::kDefaultBlockSize;
+  const std::size_t block = kListReadBlock;
 
   const int failed = WalkEveryStep([&] {
     TListTable table;

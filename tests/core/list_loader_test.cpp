@@ -358,7 +358,7 @@ TEST_F(ListLoaderFailureTest, FailingReadInTheLastPassLeavesAPartlyLoadedList) {
   std::string bytes;
   for (int line = 1; line <= 200; ++line) {
     std::string text = "new" + std::to_string(line) + ";";
-    text.resize(998, 'x');
+    text.resize(15998, 'x');  // several read blocks
     bytes += text + "\r\n";
   }
   const std::string path = dir.Write("new.skv", bytes);
