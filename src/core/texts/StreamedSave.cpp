@@ -13,15 +13,21 @@ TStreamedSave::TStreamedSave(const std::string& name, std::size_t block_size)
   }
 }
 
-template <class Write>
-void TStreamedSave::WriteThrough(const Write& write) {
+void TStreamedSave::Put(std::string_view lines) {
   written_ = true;
   if (failure_) return;
-  try {
-    write();
-  } catch (...) {
-    failure_ = std::current_exception();
-  }
+  if (block_.empty()) block_ = writer_.EmptyBlock();
+  block_.append(lines);
+  if (block_.size() >= kFileBlockSize) writer_.Hand(std::move(block_));
+}
+
+void TStreamedSave::PutLine(std::string_view line) {
+  written_ = true;
+  if (failure_) return;
+  if (block_.empty()) block_ = writer_.EmptyBlock();
+  block_.append(line);
+  block_.append("\r\n", 2);
+  if (block_.size() >= kFileBlockSize) writer_.Hand(std::move(block_));
 }
 
 int TStreamedSave::LineCount() const {
@@ -36,7 +42,7 @@ void TStreamedSave::AppendLine(std::string_view s) {
   if (TTextLines::IsWholeLine(s) && HeldTextIsSettled()) {
     // Nothing held can still change: what is held goes first, then s as the line it makes.
     WriteHeldLines();
-    WriteThrough([this, s] { file_.WriteNextLine(s); });
+    PutLine(s);
     return;
   }
   held_.AppendLine(s);
@@ -46,7 +52,7 @@ void TStreamedSave::AppendLine(std::string_view s) {
 void TStreamedSave::AppendWholeLines(std::string_view text) {
   if (HeldTextIsSettled()) {
     WriteHeldLines();
-    WriteThrough([this, text] { file_.WriteLines(text); });
+    Put(text);
     return;
   }
   held_.AppendWholeLines(text);
@@ -71,18 +77,14 @@ void TStreamedSave::ClearLines() {
 void TStreamedSave::Finish() {
   WriteHeldLines();
   if (failure_) std::rethrow_exception(failure_);
+  if (!block_.empty()) writer_.Hand(std::move(block_));
+  if (std::exception_ptr failure = writer_.Drain()) std::rethrow_exception(failure);
   file_.FlushAndClose();
 }
 
 void TStreamedSave::WriteHeldLines() {
   if (held_.Text().empty()) return;
-  if (!failure_) {
-    try {
-      held_.ForEachLine([this](std::string_view line) { file_.WriteNextLine(line); });
-    } catch (...) {
-      failure_ = std::current_exception();
-    }
-  }
+  held_.ForEachLine([this](std::string_view line) { PutLine(line); });
   written_ = true;
   // Empty again, keeping the buffer for the next block.
   std::string text = held_.TakeText();

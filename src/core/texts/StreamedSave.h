@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/base/LineFile.h"
+#include "core/base/WriteBehind.h"
 #include "core/texts/EditorLines.h"
 #include "core/texts/TextLines.h"
 
@@ -13,11 +14,13 @@ namespace vindrel {
 
 // A save that takes its lines as an editor takes them, for a script too large to hold: appended
 // lines go into a TTextLines (the editors' line rule), and whenever its text has reached a block
-// and ends in an LF (a break that no later append can change), its lines are written with
-// WriteNextLine and it starts empty again. A line the line model calls whole (no break, no NUL)
-// that follows such an LF or nothing at all is the line it makes: the lines held before it are
-// written, then it goes to WriteNextLine as it is, without being held. The file so receives what
-// saving an editor that got every append would write, each line followed by CR LF.
+// and ends in an LF (a break that no later append can change), its lines are written, each
+// followed by CR LF, and it starts empty again. A line the line model calls whole (no break, no
+// NUL) that follows such an LF or nothing at all is the line it makes: the lines held before it
+// are written, then it goes out as it is, without being held; whole lines appended together
+// (AppendWholeLines) likewise. The file so receives what saving an editor that got every append
+// would write, each line followed by CR LF. What is written goes out in blocks of about
+// kFileBlockSize on a thread of its own (TWriteBehind), so that the appends never wait for it.
 //
 // The save's failures do not stop the appends: the first one (creating, writing) is held, later
 // lines are dropped, and Finish throws it. Finish writes the rest and closes the file; without
@@ -48,11 +51,13 @@ class TStreamedSave : public IEditorLines {
   void WriteHeldLines();
   // Writes what is held once it has reached a block and ends in an LF.
   void WriteFullBlock();
-  // Runs write (a write to the file), holding its failure.
-  template <class Write>
-  void WriteThrough(const Write& write);
+  // Lines with their breaks, and one line without, put after what goes to the file.
+  void Put(std::string_view lines);
+  void PutLine(std::string_view line);
 
   TLineFile file_{nullptr, kFileBlockSize};
+  TWriteBehind writer_{file_};  // gone before file_
+  std::string block_;           // the next block to hand to writer_
   std::size_t block_size_;
   TTextLines held_;
   bool written_ = false;

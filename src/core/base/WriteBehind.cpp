@@ -1,0 +1,72 @@
+#include "core/base/WriteBehind.h"
+
+#include <utility>
+
+#include "core/base/LineFile.h"
+
+namespace vindrel {
+
+TWriteBehind::TWriteBehind(TLineFile& file) : file_(file) {}
+
+TWriteBehind::~TWriteBehind() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string TWriteBehind::EmptyBlock() {
+  std::lock_guard lock(mutex_);
+  if (written_.empty()) return {};
+  std::string block = std::move(written_.back());
+  written_.pop_back();
+  return block;
+}
+
+void TWriteBehind::Hand(std::string block) {
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
+    if (failure_) return;  // dropped, as everything after a failure
+    waiting_.push_back(std::move(block));
+  }
+  changed_.notify_all();
+  if (!thread_.joinable()) thread_ = std::thread([this] { WriteBlocks(); });
+}
+
+std::exception_ptr TWriteBehind::Drain() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  return failure_;
+}
+
+void TWriteBehind::WriteBlocks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+    if (stop_) return;
+    std::string block = std::move(waiting_.front());
+    waiting_.pop_front();
+    writing_ = true;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      file_.WriteLines(block);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    block.clear();
+    lock.lock();
+    writing_ = false;
+    if (failure) {
+      failure_ = failure;
+      waiting_.clear();
+    }
+    if (written_.size() < kWaiting) written_.push_back(std::move(block));
+    changed_.notify_all();
+  }
+}
+
+}  // namespace vindrel

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vindrel {
+
+class TLineFile;
+
+// Writes a file being saved on a thread of its own, so that the thread that makes its bytes
+// never waits for the file: whole blocks of lines (each followed by CR LF) are handed over and
+// written in order with TLineFile::WriteLines. The first failure is held and the blocks after
+// it are dropped; Drain waits for the blocks handed over and gives that failure. Hand waits while
+// kWaiting blocks are still to be written, so what waits stays bounded. Between the first Hand
+// and Drain the file is the writing thread's alone. Without Drain, the destructor waits only for
+// the block being written and drops the others.
+class TWriteBehind {
+ public:
+  static constexpr std::size_t kWaiting = 4;
+
+  explicit TWriteBehind(TLineFile& file);
+  ~TWriteBehind();
+  TWriteBehind(const TWriteBehind&) = delete;
+  TWriteBehind& operator=(const TWriteBehind&) = delete;
+
+  // An empty block to fill, with the room of a block written before where there is one.
+  std::string EmptyBlock();
+  void Hand(std::string block);
+  std::exception_ptr Drain();
+
+ private:
+  void WriteBlocks();
+
+  TLineFile& file_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::string> waiting_;
+  std::vector<std::string> written_;  // empty blocks, their room kept
+  bool writing_ = false;              // a block is being written
+  bool stop_ = false;
+  std::exception_ptr failure_;
+  std::thread thread_;
+};
+
+}  // namespace vindrel
