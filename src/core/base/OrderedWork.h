@@ -22,9 +22,11 @@ namespace vindrel {
 // time, so what they hold stays bounded however long the run. next() and take() run on the
 // caller's thread alone; run() must touch nothing another job or the caller changes meanwhile.
 //
-// A failure of next() or take() ends the run: the jobs at work are waited for, the results not
-// yet taken dropped, and the failure goes on. run() should not fail (its result can carry a
-// failure); if it does, take() meets the failure in the job's place.
+// A failure of next() ends the run once the jobs given before it are taken; that failure then
+// goes on, also where one of those takes fails. A failure of take() ends the run at once: the
+// jobs at work are waited for, the results not yet taken dropped, and the failure goes on.
+// run() should not fail (its result can carry a failure); if it does, take() meets the failure
+// in the job's place.
 class TOrderedWork {
  public:
   // Threads beside the caller's: one less than the cores, at least one, at most seven.
@@ -88,10 +90,16 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take) {
     std::size_t given = 0;
     std::size_t taken = 0;
     bool more = true;
+    std::exception_ptr next_failure;
     const std::size_t ahead = Ahead();
     for (;;) {
       while (more && given - taken < ahead) {
-        std::optional<Job> job = next();
+        std::optional<Job> job;
+        try {
+          job = next();
+        } catch (...) {
+          next_failure = std::current_exception();
+        }
         if (!job) {
           more = false;
           break;
@@ -102,7 +110,10 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take) {
         }
         work_came.notify_one();
       }
-      if (taken == given) break;
+      if (taken == given) {
+        if (next_failure) std::rethrow_exception(next_failure);
+        break;
+      }
       Done outcome;
       {
         std::unique_lock lock(mutex);
@@ -112,8 +123,13 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take) {
         done.erase(found);
       }
       ++taken;
-      if (outcome.failure) std::rethrow_exception(outcome.failure);
-      take(std::move(*outcome.result));
+      try {
+        if (outcome.failure) std::rethrow_exception(outcome.failure);
+        take(std::move(*outcome.result));
+      } catch (...) {
+        if (next_failure) std::rethrow_exception(next_failure);
+        throw;
+      }
     }
   } catch (...) {
     stop_threads();

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "core/base/Errors.h"
 #include "core/base/FileDialog.h"
 #include "core/base/LineFile.h"
+#include "core/base/OrderedWork.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
+#include "core/lists/RowStore.h"
 
 namespace vindrel {
 
@@ -67,6 +71,49 @@ void SplitListLine(std::string_view line, std::vector<std::string_view>& fields)
     fields.emplace_back(field, static_cast<std::size_t>(stop - field));
     if (stop == end) break;
     field = stop + 1;
+  }
+}
+
+// The last pass takes about this much of the list per job, in jobs small enough for the gauge
+// to move in steps of well under a percent.
+constexpr std::size_t kJobBytes = std::size_t{1} << 20;
+constexpr int kGaugeSteps = 256;
+
+// A run of list lines, the first of them line first_row, and the rows packed from them.
+struct TRowsJob {
+  int first_row;
+  TListBlock lines;
+  std::vector<TPackedRow> packed;   // up to the first line that did not pack
+  std::vector<std::size_t> fields;  // the field count of each line packed
+};
+
+// Packs the job's lines as TListTable::SetRowCells would store them.
+void PackRows(TRowsJob& job) {
+  std::vector<std::string_view> fields;
+  try {
+    for (int i = 0; i < job.lines.LineCount(); ++i) {
+      job.lines.Fields(i, fields);
+      TPackedRow row;
+      row.Assign(fields);
+      job.packed.push_back(std::move(row));
+      job.fields.push_back(fields.size());
+    }
+  } catch (...) {
+    // StoreRows stores that line and those after it itself, and meets the failure again.
+  }
+}
+
+// Stores the job's lines in their rows of table.
+void StoreRows(TRowsJob& job, TListTable& table) {
+  std::vector<std::string_view> fields;
+  for (int i = 0; i < job.lines.LineCount(); ++i) {
+    const int row = job.first_row + i;
+    const auto k = static_cast<std::size_t>(i);
+    if (k < job.packed.size() && table.TakeRowCells(row, std::move(job.packed[k]), job.fields[k])) {
+      continue;
+    }
+    job.lines.Fields(i, fields);
+    table.SetRowCells(row, fields);
   }
 }
 
@@ -173,13 +220,40 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   gauge.SetMaxValue(rows);
   gauge.SetProgress(0);
 
-  // Every line goes in, also those beyond the lines counted.
+  // Every line goes in, also those beyond the lines counted: read here, cut and packed on
+  // several threads, stored here in order. A failing read stores the lines before it first.
   TListLines lines(name);
-  for (int row = 1; lines.Next(); ++row) {
-    table.SetRowCells(row, lines.Fields());
-    gauge.SetProgress(row);
-    if (row == kLastListRow) break;
-  }
+  std::int64_t next_row = 1;
+  bool at_end = false;
+  std::exception_ptr read_failure;
+  const int job_lines = std::max(1, (rows + kGaugeSteps - 1) / kGaugeSteps);
+  TOrderedWork::Run(
+      [&]() -> std::optional<TRowsJob> {
+        if (read_failure) std::rethrow_exception(read_failure);
+        TRowsJob job{static_cast<int>(next_row), {}, {}, {}};
+        try {
+          while (!at_end && job.lines.Bytes() < kJobBytes && job.lines.LineCount() < job_lines &&
+                 next_row + job.lines.LineCount() <= kLastListRow) {
+            if (!lines.NextInto(job.lines)) at_end = true;
+          }
+        } catch (...) {
+          read_failure = std::current_exception();
+        }
+        if (job.lines.LineCount() == 0) {
+          if (read_failure) std::rethrow_exception(read_failure);
+          return std::nullopt;
+        }
+        next_row += job.lines.LineCount();
+        return job;
+      },
+      [](TRowsJob& job) {
+        PackRows(job);
+        return std::move(job);
+      },
+      [&table, &gauge](TRowsJob job) {
+        StoreRows(job, table);
+        gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
+      });
   lines.Close();
 }
 

@@ -18,6 +18,12 @@ void TListTable::SetRowCells(int row, std::span<const std::string_view> cells) {
   ++revision_;
 }
 
+bool TListTable::TakeRowCells(int row, TPackedRow&& packed, std::size_t given) {
+  if (!rows_.TakeRowCells(row, std::move(packed), given)) return false;
+  ++revision_;
+  return true;
+}
+
 void TListTable::SetColCount(int value) {
   if (value < 1) value = 1;
   if (value == col_count_) return;

@@ -45,6 +45,9 @@ class TListTable {
   // The same as SetCell(k, row, cells[k]) for k = 0, 1, ... in order, done in one step: a row
   // no wider than cells is stored in a single allocation (what a list load does per line).
   void SetRowCells(int row, std::span<const std::string_view> cells);
+  // SetRowCells with the row packed already (TRowStore::TakeRowCells): false, with nothing
+  // changed, where that would store it otherwise.
+  bool TakeRowCells(int row, TPackedRow&& packed, std::size_t given);
 
   int ColCount() const { return col_count_; }
   int RowCount() const { return row_count_; }

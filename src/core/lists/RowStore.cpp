@@ -178,6 +178,15 @@ void TRowStore::SetRowCells(int row, std::span<const std::string_view> cells) {
   for (std::size_t k = 0; k < cells.size(); ++k) Set(static_cast<int>(k), row, cells[k]);
 }
 
+bool TRowStore::TakeRowCells(int row, TPackedRow&& packed, std::size_t given) {
+  if (given > static_cast<std::size_t>(kDenseCols)) return false;
+  if (const TPackedRow* held = Find(row); held != nullptr && held->CellCount() > given) {
+    return false;
+  }
+  RowForWrite(row) = std::move(packed);
+  return true;
+}
+
 TPackedRow& TRowStore::RowForWrite(int row) {
   if (row >= 0) {
     const std::size_t index = static_cast<std::size_t>(row);

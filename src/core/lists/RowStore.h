@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <span>
@@ -85,6 +86,10 @@ class TRowStore {
   void Set(int col, int row, std::string_view text);
   // Set(k, row, cells[k]) for k = 0, 1, ... in order.
   void SetRowCells(int row, std::span<const std::string_view> cells);
+  // The same with the row packed already from given cells by TPackedRow::Assign (elsewhere, on
+  // another thread, say), moved in as it is. False, with nothing changed, where the row holds
+  // more cells than given, so that storing it would differ from SetRowCells.
+  bool TakeRowCells(int row, TPackedRow&& packed, std::size_t given);
 
  private:
   const TPackedRow* FindFar(int row) const;
