@@ -51,6 +51,8 @@ void THeldText::AppendLine(std::string_view s) {
 
 void THeldText::AppendWholeLines(std::string_view text) {
   if (!in_pieces_) ForChange();
+  // Lines enough for a piece of their own go to the widget as they are, without a copy.
+  if (lines_.Text().empty() && SendPiece(text)) return;
   lines_.AppendWholeLines(text);
   SendFullPiece();
 }
@@ -64,11 +66,14 @@ void THeldText::ExpectAppends(std::size_t bytes) {
 }
 
 void THeldText::SendFullPiece() {
-  const std::string_view text = lines_.Text();
+  if (SendPiece(lines_.Text())) lines_.ClearKeepingRoom();
+}
+
+bool THeldText::SendPiece(std::string_view text) {
   const bool complete = expected_ > 0 && sent_ + text.size() >= expected_;
   if (!(complete || text.size() >= PieceBytes()) || text.empty() || text.back() != '\n' ||
       gathered_ || !TakesPieces()) {
-    return;
+    return false;
   }
   writing_ = true;
   if (!in_pieces_) {
@@ -80,7 +85,7 @@ void THeldText::SendFullPiece() {
   WritePiece(text);
   writing_ = false;
   sent_ += text.size();
-  lines_.ClearKeepingRoom();
+  return true;
 }
 
 void THeldText::GatherPieces() {

@@ -76,6 +76,9 @@ class THeldText {
   // Sends the copy as the next piece when it is full, or holds the rest of the expected text, and
   // ends in a line break.
   void SendFullPiece();
+  // Sends text (the copy's, or lines that follow it when it is empty) as the next piece where it
+  // makes a full one, or the rest of the expected text, and ends in a line break; true if sent.
+  bool SendPiece(std::string_view text);
   // Ends a run of pieces: the widget's text and the copy made one text again, in the copy.
   void GatherPieces();
   // Tells the backend the pieces are over.
