@@ -37,8 +37,15 @@ void TWriteBehind::Hand(std::string block) {
 }
 
 std::exception_ptr TWriteBehind::Drain() {
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+  {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_.empty() && !writing_; });
+    stop_ = true;
+  }
+  changed_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  std::lock_guard lock(mutex_);
+  stop_ = false;  // a later Hand starts writing again
   return failure_;
 }
 

@@ -16,7 +16,9 @@ class TLineFile;
 // Writes a file being saved on a thread of its own, so that the thread that makes its bytes
 // never waits for the file: whole blocks of lines (each followed by CR LF) are handed over and
 // written in order with TLineFile::WriteLines. The first failure is held and the blocks after
-// it are dropped; Drain waits for the blocks handed over and gives that failure. Hand waits while
+// it are dropped; Drain waits for the blocks handed over, ends the writing thread (so that what
+// follows, such as the save's commit, runs with no other thread of ours) and gives that failure.
+// Hand waits while
 // kWaiting blocks are still to be written, so what waits stays bounded. Between the first Hand
 // and Drain the file is the writing thread's alone. Without Drain, the destructor waits only for
 // the block being written and drops the others.
