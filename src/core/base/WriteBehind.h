@@ -18,10 +18,9 @@ class TLineFile;
 // written in order with TLineFile::WriteLines. The first failure is held and the blocks after
 // it are dropped; Drain waits for the blocks handed over, ends the writing thread (so that what
 // follows, such as the save's commit, runs with no other thread of ours) and gives that failure.
-// Hand waits while
-// kWaiting blocks are still to be written, so what waits stays bounded. Between the first Hand
-// and Drain the file is the writing thread's alone. Without Drain, the destructor waits only for
-// the block being written and drops the others.
+// Hand waits while kWaiting blocks are still to be written, so what waits stays bounded.
+// Between the first Hand and Drain the file is the writing thread's alone. Without Drain, the
+// destructor waits only for the block being written and drops the others.
 class TWriteBehind {
  public:
   static constexpr std::size_t kWaiting = 4;
