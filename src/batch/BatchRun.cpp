@@ -10,6 +10,7 @@
 
 #include "batch/ProgressLine.h"
 #include "core/base/Errors.h"
+#include "core/base/OrderedWork.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/texts/BlockExpansion.h"
@@ -33,10 +34,6 @@ void AfterTheList(TListLines& list, const Step& step) {
     throw;
   }
 }
-
-// About this much of the list per job.
-constexpr std::size_t kJobListBytes = std::size_t{1} << 20;
-constexpr int kGaugeSteps = 256;
 
 // A run of list lines, the first of them line first_row.
 struct TListJob {
@@ -71,9 +68,7 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   // Row r of a fresh table holds line r's fields and nothing else. The lines beyond those
   // counted are read but never generated, as the window generates only the rows it counted.
   int row = 0;
-  // Jobs small enough for the progress to move in steps of well under a percent.
-  const int job_lines =
-      std::max(1, static_cast<int>((std::int64_t{shape.rows} + kGaugeSteps - 1) / kGaugeSteps));
+  const int job_lines = TOrderedWork::JobItems(shape.rows);
   std::vector<TListBlock> spare;  // the lines of jobs done
   AfterTheList(list, [&] {
     TBlockExpansion(script_template, script)
@@ -81,17 +76,16 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
             [&]() -> std::optional<TListJob> {
               TListJob job{row + 1, {}};
               if (spare.empty()) {
-                job.lines.Reserve(kJobListBytes + kJobListBytes / 8);
+                job.lines.Reserve(TOrderedWork::kJobBytes + TOrderedWork::kJobBytes / 8);
               } else {
                 job.lines = std::move(spare.back());
                 spare.pop_back();
-                job.lines.Clear();
               }
-              while (row < shape.rows && job.lines.Bytes() < kJobListBytes &&
-                     job.lines.LineCount() < job_lines && list.NextInto(job.lines)) {
-                ++row;
+              if (!list.ReadInto(job.lines, TOrderedWork::kJobBytes,
+                                 std::min(job_lines, shape.rows - row))) {
+                return std::nullopt;
               }
-              if (job.lines.LineCount() == 0) return std::nullopt;
+              row += job.lines.LineCount();
               return job;
             },
             [](const TListJob& job, TRowExpansion& expansion) { AppendLines(job, expansion); },

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <map>
@@ -35,6 +36,15 @@ class TOrderedWork {
   }
   // Jobs out at a time: two for every thread.
   static std::size_t Ahead() { return 2 * Threads(); }
+
+  // Jobs for a run that a gauge follows: about kJobBytes of data each, and at most
+  // JobItems(items) of the run's items each, so that a gauge moved per job moves in steps of well
+  // under a percent.
+  static constexpr std::size_t kJobBytes = std::size_t{1} << 20;
+  static int JobItems(std::int64_t items) {
+    constexpr std::int64_t kGaugeSteps = 256;
+    return static_cast<int>(std::max<std::int64_t>(1, (items + kGaugeSteps - 1) / kGaugeSteps));
+  }
 
   template <class Next, class Work, class Take>
   static void Run(Next&& next, Work&& run, Take&& take);

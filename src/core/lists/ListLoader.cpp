@@ -74,11 +74,6 @@ void SplitListLine(std::string_view line, std::vector<std::string_view>& fields)
   }
 }
 
-// The last pass takes about this much of the list per job, in jobs small enough for the gauge
-// to move in steps of well under a percent.
-constexpr std::size_t kJobBytes = std::size_t{1} << 20;
-constexpr int kGaugeSteps = 256;
-
 // A run of list lines, the first of them line first_row, and the rows packed from them.
 struct TRowsJob {
   int first_row;
@@ -186,6 +181,13 @@ bool TListLines::NextInto(TListBlock& block) {
   return true;
 }
 
+bool TListLines::ReadInto(TListBlock& block, std::size_t bytes, int lines) {
+  block.Clear();
+  while (block.Bytes() < bytes && block.LineCount() < lines && NextInto(block)) {
+  }
+  return block.LineCount() > 0;
+}
+
 void TListLines::ReadToEnd() {
   if (!file_.IsOpen()) return;
   while (!file_.AtEnd()) file_.ReadNextLineView(line_);
@@ -224,18 +226,16 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   // several threads, stored here in order. A failing read stores the lines before it first.
   TListLines lines(name);
   std::int64_t next_row = 1;
-  bool at_end = false;
   std::exception_ptr read_failure;
-  const int job_lines = std::max(1, (rows + kGaugeSteps - 1) / kGaugeSteps);
+  const int job_lines = TOrderedWork::JobItems(rows);
   TOrderedWork::Run(
       [&]() -> std::optional<TRowsJob> {
         if (read_failure) std::rethrow_exception(read_failure);
         TRowsJob job{static_cast<int>(next_row), {}, {}, {}};
+        const auto lines_left =
+            static_cast<int>(std::min<std::int64_t>(job_lines, kLastListRow - next_row + 1));
         try {
-          while (!at_end && job.lines.Bytes() < kJobBytes && job.lines.LineCount() < job_lines &&
-                 next_row + job.lines.LineCount() <= kLastListRow) {
-            if (!lines.NextInto(job.lines)) at_end = true;
-          }
+          lines.ReadInto(job.lines, TOrderedWork::kJobBytes, lines_left);
         } catch (...) {
           read_failure = std::current_exception();
         }

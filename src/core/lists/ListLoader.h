@@ -56,6 +56,10 @@ class TListLines {
   bool Next();
   // Reads the next line into block, to be cut into fields there; false at the end of the file.
   bool NextInto(TListBlock& block);
+  // Empties block (its room kept) and reads lines into it until it holds bytes of them or lines
+  // of them, or the file ends; false where no line was left. A failing read throws, with the
+  // lines read before it in block.
+  bool ReadInto(TListBlock& block, std::size_t bytes, int lines);
   // The fields of the line Next read last, valid until the next call.
   std::span<const std::string_view> Fields() const { return fields_; }
   // Reads the lines left and closes the file: a failing read is met as a full reading meets it.

@@ -15,11 +15,6 @@ namespace vindrel {
 
 namespace {
 
-// About this much script per job, for the rows after the first.
-constexpr std::size_t kJobBytes = std::size_t{1} << 20;
-constexpr std::size_t kMaxJobRows = std::size_t{1} << 16;
-constexpr std::size_t kGaugeSteps = 256;
-
 struct TRowRun {
   int first;
   int last;
@@ -77,11 +72,9 @@ void GenerateScript(const IEditorLines& script_template, IEditorLines& script,
   script.ExpectAppends(bytes);
   const std::size_t row_bytes =
       std::max<std::size_t>(bytes / static_cast<std::size_t>(rows - 1), 1);
-  // Jobs small enough for the gauge to move in steps of well under a percent.
-  const std::size_t rows_left = static_cast<std::size_t>(rows - 1);
-  const std::size_t job_rows_for_gauge = (rows_left + kGaugeSteps - 1) / kGaugeSteps;
+  const std::size_t rows_by_bytes = std::max<std::size_t>(TOrderedWork::kJobBytes / row_bytes, 1);
   const int job_rows = static_cast<int>(
-      std::clamp<std::size_t>(std::min(kJobBytes / row_bytes, job_rows_for_gauge), 1, kMaxJobRows));
+      std::min(rows_by_bytes, static_cast<std::size_t>(TOrderedWork::JobItems(rows - 1))));
 
   int next_row = 2;
   TBlockExpansion(script_template, script)
