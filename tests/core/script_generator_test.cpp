@@ -13,8 +13,10 @@
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
 #include "core/texts/RowExpansion.h"
+#include "core/texts/StreamedSave.h"
 #include "core/texts/TextLines.h"
 #include "support/PlainEditorLines.h"
+#include "support/TempDir.h"
 
 namespace vindrel {
 namespace {
@@ -471,6 +473,20 @@ const ManyRowsCase kManyRows[] = {
 
 class ManyRows : public ::testing::TestWithParam<ManyRowsCase> {};
 
+// The scripts the rows go to: one that takes whole lines at once, one that takes them one by one,
+// and a save that writes them through to its file.
+enum class ScriptKind { kText, kPlain, kSave };
+const char* const kScriptKindNames[] = {"text script", "plain script", "streamed save"};
+
+// The bytes saving the lines of text writes: each line followed by CR LF.
+std::string SavedBytes(std::string_view text) {
+  std::string bytes;
+  TTextLines(std::string(text)).ForEachLine([&bytes](std::string_view line) {
+    bytes.append(line).append("\r\n");
+  });
+  return bytes;
+}
+
 // However the rows are expanded (on threads in jobs, or row by row where a job makes lines that
 // are not whole, fails, or reads a template that may change), the script is byte for byte what
 // appending row after row gives, the failure is the same, and the gauge stands at the last row
@@ -480,18 +496,22 @@ TEST_P(ManyRows, GiveTheScriptOfAppendingRowAfterRow) {
   TListTable table;
   FillManyRows(c, table);
   const RowAfterRow expected = AppendRowAfterRow(c.template_lines, table);
+  test::TempDir dir;
   for (const bool plain_template : {false, true}) {
-    for (const bool plain_script : {false, true}) {
-      SCOPED_TRACE(std::string(plain_template ? "plain" : "text") + " template, " +
-                   (plain_script ? "plain" : "text") + " script");
+    for (const ScriptKind kind : {ScriptKind::kText, ScriptKind::kPlain, ScriptKind::kSave}) {
+      SCOPED_TRACE(std::string(plain_template ? "plain template, " : "text template, ") +
+                   kScriptKindNames[static_cast<int>(kind)]);
       const TTextLines text_template = TemplateOf(c.template_lines);
       test::PlainEditorLines plain_template_lines(std::string(text_template.Text()));
       const IEditorLines& script_template =
           plain_template ? static_cast<const IEditorLines&>(plain_template_lines) : text_template;
       TTextLines text_script("left from before\r\n");
-      test::PlainEditorLines plain_script_lines("left from before\r\n");
-      IEditorLines& script =
-          plain_script ? static_cast<IEditorLines&>(plain_script_lines) : text_script;
+      test::PlainEditorLines plain_script("left from before\r\n");
+      const std::string saved = dir.File("skript.bat");
+      // Blocks small enough that some lines are held and some written straight through.
+      TStreamedSave save(saved, 64);
+      IEditorLines* const scripts[] = {&text_script, &plain_script, &save};
+      IEditorLines& script = *scripts[static_cast<int>(kind)];
       TGaugeModel gauge;
       std::string failure;
       try {
@@ -500,13 +520,19 @@ TEST_P(ManyRows, GiveTheScriptOfAppendingRowAfterRow) {
         failure = FailureOf(e);
       }
       EXPECT_EQ(failure, expected.failure);
-      const std::string_view text =
-          plain_script ? plain_script_lines.lines.Text() : text_script.Text();
-      EXPECT_TRUE(text == expected.text) << "the scripts differ";
+      if (kind == ScriptKind::kSave) {
+        save.Finish();
+        EXPECT_TRUE(test::ReadFileBytes(saved) == SavedBytes(expected.text))
+            << "the saved scripts differ";
+      } else {
+        const std::string_view text =
+            kind == ScriptKind::kPlain ? plain_script.lines.Text() : text_script.Text();
+        EXPECT_TRUE(text == expected.text) << "the scripts differ";
+      }
       EXPECT_EQ(gauge.MaxValue(), c.rows);
       EXPECT_EQ(gauge.Progress(), expected.last_whole_row);
       EXPECT_FALSE(plain_template_lines.UsedOnAnotherThread());
-      EXPECT_FALSE(plain_script_lines.UsedOnAnotherThread());
+      EXPECT_FALSE(plain_script.UsedOnAnotherThread());
     }
   }
 }
