@@ -151,6 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveMixed, ::testing::ValuesIn(kMixedCas
 TEST(StreamedSave, HoldsOnlyTheLinesNotYetWritten) {
   test::TempDir dir;
   TStreamedSave save(dir.File("s.bat"), 8);
+  save.AppendWholeLines("");  // no lines: nothing written
   save.AppendLine("a\nb");
   EXPECT_EQ(save.LineCount(), 2);
   save.ClearLines();
