@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -87,11 +86,9 @@ TEST(OrderedWork, NeverMoreThanAheadJobsAreOut) {
   const std::size_t jobs = 20 * ahead;
   std::size_t given = 0;
   std::size_t taken = 0;
-  std::size_t most_out = 0;
   TOrderedWork::Run(
       [&]() -> std::optional<std::size_t> {
         EXPECT_LT(given - taken, ahead);
-        most_out = std::max(most_out, given - taken + 1);
         if (given == jobs) return std::nullopt;
         return given++;
       },
@@ -101,7 +98,6 @@ TEST(OrderedWork, NeverMoreThanAheadJobsAreOut) {
         ++taken;
       });
   EXPECT_EQ(taken, jobs);
-  EXPECT_LE(most_out, ahead);
 }
 
 TEST(OrderedWork, NoJobsRunsNothing) {
