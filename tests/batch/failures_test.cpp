@@ -31,6 +31,13 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Thousands of lines of two fields.
+std::string LongList() {
+  std::string list;
+  for (int i = 0; i < 5000; ++i) list += "a" + std::to_string(i) + ";b\r\n";
+  return list;
+}
+
 const FailureCase kFailures[] = {
     // Where the window stops silently, the command says why.
     {"ListMissing", "", "[00]\r\n", "out.bat", "vindrel-batch: List file l.skv does not exist.\n"},
@@ -50,6 +57,11 @@ const FailureCase kFailures[] = {
     {"OpenBracketAtTheEnd", "a\r\n", "x [", "out.bat",
      "vindrel-batch: '' is not a valid integer value.\n"},
     {"NegativeColumn", "a\r\n", "[-1]\r\n", "out.bat",
+     "vindrel-batch: List index out of bounds (-1)\n"},
+    // A list of many lines goes to jobs expanded on several threads: the same failure.
+    {"PlaceholderOfOneDigitOnALongList", LongList(), "x [00]\r\n[5]\r\n", "out.bat",
+     "vindrel-batch: '5]' is not a valid integer value.\n"},
+    {"NegativeColumnOnALongList", LongList(), "x [01]\r\n[-1]\r\n", "out.bat",
      "vindrel-batch: List index out of bounds (-1)\n"},
     {"OutputFolderMissing", "a\r\n", "[00]\r\n", "no/such/folder/out.bat",
      "vindrel-batch: no/such/folder/out.bat: Not a directory (Invalid filename).\n"},

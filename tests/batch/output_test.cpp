@@ -4,11 +4,19 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "core/lists/GaugeModel.h"
+#include "core/lists/ListLoader.h"
+#include "core/lists/ListTable.h"
+#include "core/texts/RowExpansion.h"
+#include "core/texts/TemplateFiles.h"
+#include "core/texts/TextLines.h"
 #include "support/BatchProcess.h"
+#include "support/FakeFileDialog.h"
 #include "support/TempDir.h"
 
 namespace vindrel::test {
@@ -84,6 +92,56 @@ TEST_P(ScriptBytes, OutputFileHoldsTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptBytes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the window's steps save for a list and a template: the list loaded, the template read,
+// the rows generated one after another, the script saved.
+std::string WindowScript(const TempDir& dir, const std::string& list,
+                         const std::string& script_template) {
+  TListTable table;
+  TGaugeModel gauge;
+  FakeFileDialog list_dialog(true, dir.File(list));
+  LoadListFile(list_dialog, table, gauge);
+  TTextLines template_lines;
+  ReadTemplateFile(dir.File(script_template), template_lines);
+  TTextLines script;
+  TRowExpansion expansion(template_lines, script);
+  for (int row = 1; row < table.RowCount(); ++row) expansion.AppendRow(table, row);
+  FakeFileDialog save_dialog(true, dir.File("window.bat"));
+  SaveLinesFile(save_dialog, script);
+  return ReadFileBytes(dir.File("window.bat"));
+}
+
+// A list of thousands of lines, expanded in jobs on several threads, lines here and there (some
+// at the ends of jobs) holding an LF in a field, which the list's line goes on past and the
+// editor breaks the script's line at, or a NUL, up to which the editor keeps the script's line:
+// the script is byte for byte what the window saves.
+TEST(LongList, GivesTheScriptTheWindowSaves) {
+  using namespace std::string_literals;
+  const std::string odd_fields[] = {"a\nb", "\n", "x\n", "x\0y"s, "\0"s, "\0\n"s};
+  std::string list;
+  constexpr int kLines = 6000;
+  for (int i = 1; i <= kLines; ++i) {
+    const bool odd = (i % 13 == 0 && i < 2000) || (i >= 3000 && i < 3040) || i == kLines;
+    list += odd ? odd_fields[i % std::size(odd_fields)] : "r" + std::to_string(i);
+    list += ";c" + std::to_string(i);
+    if (i < kLines) list += "\r\n";  // the last line without its break
+  }
+  TempDir dir;
+  dir.Write("l.skv", list);
+  dir.Write("t.skt", "[00]|[01]\r\n<[01]>\r\n");
+  const std::string expected = WindowScript(dir, "l.skv", "t.skt");
+
+  const BatchResult to_file = RunBatch({"l.skv", "t.skt", "-o", "skript.bat"}, dir.Path());
+  EXPECT_EQ(to_file.exit_code, 0);
+  EXPECT_EQ(to_file.err, "");
+  const std::string saved = ReadFileBytes(dir.File("skript.bat"));
+  EXPECT_EQ(saved.size(), expected.size());
+  EXPECT_TRUE(saved == expected) << "the scripts differ";  // not printed: too long
+
+  const BatchResult to_standard_output = RunBatch({"l.skv", "t.skt"}, dir.Path());
+  EXPECT_EQ(to_standard_output.exit_code, 0);
+  EXPECT_TRUE(to_standard_output.out == expected) << "the scripts differ";
+}
 
 // Every way of naming where the script goes, with the options anywhere on the line.
 TEST(OutputChoice, EveryFormLeadsToTheSameBytes) {

@@ -83,6 +83,30 @@ TEST(WriteTest, WrittenLinesReadBackTheSame) {
   EXPECT_EQ(read, lines);
 }
 
+// Lines handed over with their breaks, shorter than a block, as long as one and longer, among
+// single lines: the file holds them in the order they came, whatever the block size.
+TEST(WriteTest, LinesWithTheirBreaksGoInTurnWithSingleLines) {
+  test::TempDir dir;
+  const std::string long_lines = std::string(40, 'l') + "\r\n" + std::string(30, 'm') + "\r\n";
+  for (const std::size_t block : {std::size_t{1}, std::size_t{3}, std::size_t{16}, std::size_t{74},
+                                  TLineFile::kDefaultBlockSize}) {
+    SCOPED_TRACE(block);
+    TLineFile file(nullptr, block);
+    file.CreateForWriting(dir.File("t.bat"));
+    file.WriteNextLine("a");
+    file.WriteLines("bb\r\n");
+    file.WriteLines("");
+    file.WriteNextLine("");
+    file.WriteLines(long_lines);
+    file.WriteLines(std::string(block, 'k'));  // exactly a block
+    file.WriteNextLine("z");
+    file.WriteLines(long_lines);
+    file.FlushAndClose();
+    EXPECT_EQ(test::ReadFileBytes(dir.File("t.bat")),
+              "a\r\nbb\r\n\r\n" + long_lines + std::string(block, 'k') + "z\r\n" + long_lines);
+  }
+}
+
 // Until FlushAndClose the old file is whole and nothing is seen beside it (the new content waits
 // in an unnamed file); an abandoned save leaves no trace.
 TEST(SafeSaveTest, OldFileStaysUntilTheSaveEndsAndAnAbandonedSaveLeavesNoTrace) {

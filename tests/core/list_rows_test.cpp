@@ -30,6 +30,55 @@ std::vector<std::string> AllLines(const std::string& name) {
   return lines;
 }
 
+// The same lines read into blocks of lines_per_block lines, two blocks used in turn and cleared
+// for reuse, each line's fields read from its block.
+std::vector<std::string> AllLinesInBlocks(const std::string& name, int lines_per_block) {
+  std::vector<std::string> lines;
+  TListLines list(name);
+  TListBlock blocks[2];
+  std::vector<std::string_view> fields;
+  for (int turn = 0;; ++turn) {
+    TListBlock& block = blocks[turn % 2];
+    block.Clear();
+    while (block.LineCount() < lines_per_block && list.NextInto(block)) {
+    }
+    for (int i = 0; i < block.LineCount(); ++i) {
+      block.Fields(i, fields);
+      std::string line;
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        line.append(k == 0 ? "" : "|").append(fields[k]);
+      lines.push_back(line);
+    }
+    if (block.LineCount() < lines_per_block) break;
+  }
+  list.Close();
+  return lines;
+}
+
+// Lines of odd lengths, so that some span the blocks the list is read in.
+constexpr int kLongListLines = 1100;
+
+std::string LongLine(int i) {
+  return std::string(static_cast<std::size_t>(997 + i % 5), static_cast<char>('a' + i % 26)) + ";" +
+         std::to_string(i);
+}
+
+std::string LongList() {
+  std::string bytes;
+  for (int i = 0; i < kLongListLines; ++i) bytes += LongLine(i) + "\r\n";
+  return bytes;
+}
+
+std::vector<std::string> LongListLines() {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kLongListLines; ++i) {
+    std::string line = LongLine(i);
+    line[line.find(';')] = '|';
+    lines.push_back(line);
+  }
+  return lines;
+}
+
 struct RowsCase {
   const char* name;
   std::string list;
@@ -45,6 +94,10 @@ void PrintTo(const RowsCase& c, std::ostream* os) {
 const RowsCase kCases[] = {
     {"ThreeLines", "a;b\r\n;\r\nc;d", "", {2, 3}, {"a|b", "|", "c|d"}},
     {"EmptyFile", "", "", {1, 0}, {}},
+    {"EmptyFieldsAndALastLineWithoutCr", ";a;\r\n;;\r\nb;;c", "", {3, 3}, {"|a|", "||", "b||c"}},
+    {"LfStaysInsideCrEndsALine", "a\nb;c\rd;\ne\r\n", "", {2, 2}, {"a\nb|c", "d|\ne"}},
+    {"EmptyLines", "\r\n\r\n", "", {1, 2}, {"", ""}},
+    {"LinesAcrossReadBlocks", LongList(), "", {2, kLongListLines}, LongListLines()},
     {"SecondLineOneFieldShort",
      "a;b\r\nc\r\n",
      "Line 2 of @ has 1 field, the first line has 2 fields",
@@ -78,6 +131,11 @@ TEST_P(ListRows, CheckThenLines) {
   EXPECT_EQ(shape.columns, c.shape.columns);
   EXPECT_EQ(shape.rows, c.shape.rows);
   EXPECT_EQ(AllLines(list), c.lines);
+  // Read into blocks to be cut into fields there, the lines are the same.
+  for (const int lines_per_block : {1, 2, 1000}) {
+    SCOPED_TRACE(lines_per_block);
+    EXPECT_EQ(AllLinesInBlocks(list, lines_per_block), c.lines);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ListRows, ::testing::ValuesIn(kCases),

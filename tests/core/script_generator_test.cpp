@@ -2,19 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "core/base/Errors.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
 #include "core/texts/RowExpansion.h"
+#include "core/texts/StreamedSave.h"
 #include "core/texts/TextLines.h"
+#include "support/PlainEditorLines.h"
+#include "support/TempDir.h"
 
 namespace vindrel {
 namespace {
 
+using namespace std::string_literals;
 using Lines = std::vector<std::string>;
 
 Lines AllLines(const IEditorLines& editor) {
@@ -393,6 +400,145 @@ TEST(GenerateScript, MakesRoomOnceForExactlyWhatTheRestOfTheRowsAppend) {
     }
   }
 }
+
+// Cells that make no whole script line: breaks of every kind, NULs that cut a line and its
+// break, a lone CR left at the end of the script for the next line to follow.
+const std::string kOddCells[] = {"a\nb",   "a\rb", "a\r\nb", "x\0y"s, "\0"s,
+                                 "x\r\0"s, "\ny",  "x\r",    "\n",    "\r"};
+
+struct ManyRowsCase {
+  const char* name;
+  int rows;
+  int first_written;  // the rows before it were never written
+  bool odd_cells;     // rows here and there, some at the ends of jobs, hold odd cells
+  Lines template_lines;
+};
+
+void PrintTo(const ManyRowsCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+bool IsOddRow(int row, int rows) {
+  return (row % 7 == 0 && row < 1500) || (row >= 3000 && row < 3050) || row == rows;
+}
+
+// Row r, where written, holds "r<r>" and "c<r>", or an odd cell in column 0.
+void FillManyRows(const ManyRowsCase& c, TListTable& table) {
+  table.SetColCount(2);
+  table.SetRowCount(c.rows + 1);
+  for (int row = c.first_written; row <= c.rows; ++row) {
+    const bool odd = c.odd_cells && IsOddRow(row, c.rows);
+    table.SetCell(0, row, odd ? kOddCells[row % std::size(kOddCells)] : "r" + std::to_string(row));
+    table.SetCell(1, row, "c" + std::to_string(row));
+  }
+}
+
+// What appending row after row gives, as the generator did before it expanded on threads.
+struct RowAfterRow {
+  std::string text;
+  std::string failure;  // the failure's type and message, empty for none
+  int last_whole_row = 0;
+};
+
+std::string FailureOf(const Exception& e) {
+  return std::string(typeid(e).name()) + ": " + e.Message();
+}
+
+RowAfterRow AppendRowAfterRow(const Lines& template_lines, const TListTable& table) {
+  const TTextLines script_template = TemplateOf(template_lines);
+  TTextLines script;
+  TRowExpansion expansion(script_template, script);
+  RowAfterRow result;
+  for (int row = 1; row < table.RowCount(); ++row) {
+    try {
+      expansion.AppendRow(table, row);
+    } catch (const Exception& e) {
+      result.failure = FailureOf(e);
+      break;
+    }
+    result.last_whole_row = row;
+  }
+  result.text = script.Text();
+  return result;
+}
+
+const ManyRowsCase kManyRows[] = {
+    {"PlainRows", 5000, 1, false, {"echo [00] [01]", "", "rem [01]"}},
+    {"OddCellsInMiddleRows", 5000, 1, true, {"[00]", "[01]|[00]", ""}},
+    {"OddCellInTheLastOfTwoRows", 2, 1, true, {"[00]", "[01]"}},
+    // Column -1 reads empty in a row never written and fails in one that was.
+    {"FailureInAMiddleRow", 5000, 3001, false, {"a [00]", "b [-1]", "c"}},
+    {"FailureInTheLastRow", 5000, 5000, false, {"[-1]"}},
+};
+
+class ManyRows : public ::testing::TestWithParam<ManyRowsCase> {};
+
+// The scripts the rows go to: one that takes whole lines at once, one that takes them one by one,
+// and a save that writes them through to its file.
+enum class ScriptKind { kText, kPlain, kSave };
+const char* const kScriptKindNames[] = {"text script", "plain script", "streamed save"};
+
+// The bytes saving the lines of text writes: each line followed by CR LF.
+std::string SavedBytes(std::string_view text) {
+  std::string bytes;
+  TTextLines(std::string(text)).ForEachLine([&bytes](std::string_view line) {
+    bytes.append(line).append("\r\n");
+  });
+  return bytes;
+}
+
+// However the rows are expanded (on threads in jobs, or row by row where a job makes lines that
+// are not whole, fails, or reads a template that may change), the script is byte for byte what
+// appending row after row gives, the failure is the same, and the gauge stands at the last row
+// appended whole. A template or script that may only be used on the caller's thread is.
+TEST_P(ManyRows, GiveTheScriptOfAppendingRowAfterRow) {
+  const ManyRowsCase& c = GetParam();
+  TListTable table;
+  FillManyRows(c, table);
+  const RowAfterRow expected = AppendRowAfterRow(c.template_lines, table);
+  test::TempDir dir;
+  for (const bool plain_template : {false, true}) {
+    for (const ScriptKind kind : {ScriptKind::kText, ScriptKind::kPlain, ScriptKind::kSave}) {
+      SCOPED_TRACE(std::string(plain_template ? "plain template, " : "text template, ") +
+                   kScriptKindNames[static_cast<int>(kind)]);
+      const TTextLines text_template = TemplateOf(c.template_lines);
+      test::PlainEditorLines plain_template_lines(std::string(text_template.Text()));
+      const IEditorLines& script_template =
+          plain_template ? static_cast<const IEditorLines&>(plain_template_lines) : text_template;
+      TTextLines text_script("left from before\r\n");
+      test::PlainEditorLines plain_script("left from before\r\n");
+      const std::string saved = dir.File("skript.bat");
+      // Blocks small enough that some lines are held and some written straight through.
+      TStreamedSave save(saved, 64);
+      IEditorLines* const scripts[] = {&text_script, &plain_script, &save};
+      IEditorLines& script = *scripts[static_cast<int>(kind)];
+      TGaugeModel gauge;
+      std::string failure;
+      try {
+        GenerateScript(script_template, script, table, gauge);
+      } catch (const Exception& e) {
+        failure = FailureOf(e);
+      }
+      EXPECT_EQ(failure, expected.failure);
+      if (kind == ScriptKind::kSave) {
+        save.Finish();
+        EXPECT_TRUE(test::ReadFileBytes(saved) == SavedBytes(expected.text))
+            << "the saved scripts differ";
+      } else {
+        const std::string_view text =
+            kind == ScriptKind::kPlain ? plain_script.lines.Text() : text_script.Text();
+        EXPECT_TRUE(text == expected.text) << "the scripts differ";
+      }
+      EXPECT_EQ(gauge.MaxValue(), c.rows);
+      EXPECT_EQ(gauge.Progress(), expected.last_whole_row);
+      EXPECT_FALSE(plain_template_lines.UsedOnAnotherThread());
+      EXPECT_FALSE(plain_script.UsedOnAnotherThread());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ManyRows, ::testing::ValuesIn(kManyRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vindrel

@@ -67,11 +67,91 @@ TEST_P(StreamedSaveBytes, AreTheBytesOfSavingOneEditor) {
 INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveBytes, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Appends of one line, or of whole lines at once (AppendWholeLines of their text with CR LF after
+// each).
+struct MixedAppend {
+  bool at_once;
+  std::vector<std::string> lines;
+};
+
+struct MixedCase {
+  const char* name;
+  std::vector<MixedAppend> appends;
+};
+
+void PrintTo(const MixedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// More lines than the blocks the file is written in hold.
+std::vector<std::string> MoreThanAFileBlock() {
+  std::vector<std::string> lines;
+  for (std::size_t bytes = 0; bytes <= TStreamedSave::kFileBlockSize; bytes += 1002) {
+    lines.push_back(std::string(1000, static_cast<char>('a' + lines.size() % 26)));
+  }
+  return lines;
+}
+
+const MixedCase kMixedCases[] = {
+    {"WholeLinesFirst", {{true, {"a", "b"}}, {false, {"c"}}}},
+    {"AfterANulCutThatLeftNoBreak", {{false, {"p\0q"s}}, {true, {"a", ""}}, {false, {"c"}}}},
+    {"AfterANulCutThatLeftALoneCr",
+     {{false, {"x\r\0"s}}, {true, {"", "y"}}, {false, {"\nz"}}, {true, {"w"}}}},
+    {"AfterALineEndingInCr", {{false, {"x\r"}}, {true, {"y"}}, {false, {"\n"}}}},
+    {"AfterBreaksHeld", {{false, {"a\nb"}}, {true, {"c"}}, {false, {"d\r"}}, {true, {"e"}}}},
+    {"NoLinesAtOnce", {{false, {"a\0"s}}, {true, {}}, {false, {"b"}}, {true, {}}}},
+    {"MoreThanAFileBlockAtOnce",
+     {{false, {"first"}},
+      {true, {"small"}},
+      {true, MoreThanAFileBlock()},
+      {false, {"h\0"s}},
+      {true, MoreThanAFileBlock()},
+      {false, {"t"}},
+      {true, MoreThanAFileBlock()}}},
+};
+
+class StreamedSaveMixed : public ::testing::TestWithParam<MixedCase> {};
+
+// Whole lines at once among single appends, wherever the text held stands: the file holds what
+// saving one editor that got each line by AppendLine writes.
+TEST_P(StreamedSaveMixed, AreTheBytesOfAppendingEachLine) {
+  test::TempDir dir;
+  TTextLines editor;
+  for (const MixedAppend& append : GetParam().appends) {
+    for (const std::string& line : append.lines) editor.AppendLine(line);
+  }
+  test::FakeFileDialog dialog(true, dir.File("editor.bat"));
+  SaveLinesFile(dialog, editor);
+  const std::string expected = ReadFileBytes(dir.File("editor.bat"));
+
+  for (std::size_t block :
+       {std::size_t{1}, std::size_t{7}, std::size_t{64}, TStreamedSave::kDefaultBlockSize}) {
+    SCOPED_TRACE(block);
+    const std::string name = dir.Write("streamed.bat", "an older, longer file\r\n");
+    TStreamedSave save(name, block);
+    for (const MixedAppend& append : GetParam().appends) {
+      if (append.at_once) {
+        std::string text;
+        for (const std::string& line : append.lines) text.append(line).append("\r\n");
+        save.AppendWholeLines(text);
+      } else {
+        for (const std::string& line : append.lines) save.AppendLine(line);
+      }
+    }
+    save.Finish();
+    EXPECT_TRUE(ReadFileBytes(name) == expected) << "the files differ";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveMixed, ::testing::ValuesIn(kMixedCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Lines already written are gone from the editor; ClearLines can no longer take them back. A
 // line without a break is written at once, one with breaks waits for its block.
 TEST(StreamedSave, HoldsOnlyTheLinesNotYetWritten) {
   test::TempDir dir;
   TStreamedSave save(dir.File("s.bat"), 8);
+  save.AppendWholeLines("");  // no lines: nothing written
   save.AppendLine("a\nb");
   EXPECT_EQ(save.LineCount(), 2);
   save.ClearLines();

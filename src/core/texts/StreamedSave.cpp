@@ -50,6 +50,7 @@ void TStreamedSave::AppendLine(std::string_view s) {
 }
 
 void TStreamedSave::AppendWholeLines(std::string_view text) {
+  if (text.empty()) return;  // no lines: nothing is written, and ClearLines may still empty it
   if (HeldTextIsSettled()) {
     WriteHeldLines();
     Put(text);

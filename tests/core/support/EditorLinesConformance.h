@@ -145,6 +145,51 @@ TEST_P(EditorLinesConformance, AppendsWithoutLookingBetweenThemGiveTheSameLines)
   EXPECT_EQ(AllLines(*editor), (Lines{"a", "b", "c", "d", "f", ""}));
 }
 
+// Whole lines added at once are what AppendLine of each in turn adds, wherever the text stands:
+// empty, after a break of each kind, after a last line with no break, after a NUL cut that left
+// no break or a lone CR; the appends after them go on from the same text.
+TEST_P(EditorLinesConformance, WholeLinesAtOnceAreTheirAppendsInTurn) {
+  using namespace std::string_literals;
+  const struct {
+    const char* what;
+    std::string text;
+    std::string before;  // appended first
+  } starts[] = {
+      {"an empty editor", "", ""},
+      {"a last line with no break", "abc", ""},
+      {"a text ending in CR LF", "abc\r\n", ""},
+      {"a text ending in a lone CR", "abc\r", ""},
+      {"a text ending in a lone LF", "abc\n", ""},
+      {"a NUL cut that left no break", "", "p\0q"s},
+      {"a NUL cut that left a lone CR", "abc", "x\r\0"s},
+  };
+  const std::vector<Lines> runs = {{},       {"x"},          {""},
+                                   {"", ""}, {"a", "", "b"}, {std::string(5000, 'w'), "after"}};
+  for (const auto& start : starts) {
+    for (const Lines& run : runs) {
+      SCOPED_TRACE(std::string(start.what) + ", then " + ::testing::PrintToString(run));
+      std::string whole;
+      for (const std::string& line : run) whole.append(line).append("\r\n");
+      const auto at_once = Make(start.text);
+      const auto in_turn = Make(start.text);
+      if (!start.before.empty()) {
+        at_once->AppendLine(start.before);
+        in_turn->AppendLine(start.before);
+      }
+      at_once->AppendWholeLines(whole);
+      for (const std::string& line : run) in_turn->AppendLine(line);
+      EXPECT_EQ(AllLines(*at_once), AllLines(*in_turn));
+      // An LF appended next joins a lone CR left at the end, and an empty string only breaks a
+      // last line with no break: both show what the text ends in.
+      for (const auto& editor : {at_once.get(), in_turn.get()}) {
+        editor->AppendLine("\nnext");
+        editor->AppendLine("");
+      }
+      EXPECT_EQ(AllLines(*at_once), AllLines(*in_turn));
+    }
+  }
+}
+
 TEST_P(EditorLinesConformance, ClearLinesEmptiesAnyText) {
   for (const char* text : {"", "abc", "a\r\nb\r\n", "\r\n\r\n", "x\r"}) {
     SCOPED_TRACE(text);
