@@ -119,7 +119,8 @@ TEST(OrderedWork, NoJobsRunsNothing) {
   EXPECT_EQ(took, 0);
 }
 
-enum class FailingStep { kNext, kRun, kTake };
+// kNextThenTake: next fails for job at, and then the take of the job before it fails too.
+enum class FailingStep { kNext, kRun, kTake, kNextThenTake };
 
 struct FailureCase {
   const char* name;
@@ -142,7 +143,8 @@ constexpr int kJobs = 1000;
 
 const FailureCase kFailureCases[] = {
     {"NextForTheFirstJob", FailingStep::kNext, 0, 0},
-    {"NextForALaterJob", FailingStep::kNext, 500, -1},
+    {"NextForALaterJob", FailingStep::kNext, 500, 500},
+    {"NextForALaterJobThenATakeBeforeIt", FailingStep::kNextThenTake, 500, 500},
     {"RunOfTheFirstJob", FailingStep::kRun, 0, 0},
     {"RunOfALaterJob", FailingStep::kRun, 500, 500},
     {"RunOfTheLastJob", FailingStep::kRun, kJobs - 1, kJobs - 1},
@@ -153,8 +155,9 @@ const FailureCase kFailureCases[] = {
 class OrderedWorkFailure : public ::testing::TestWithParam<FailureCase> {};
 
 // The failure comes out of Run as it was thrown; the results taken are those of the first jobs
-// in order, and none after the failure; no run is still at work once Run is left, and every job
-// and result is let go.
+// in order: after a failing take none, after a failing next those of every job given before it
+// (and a take failing then does not replace next's failure); no run is still at work once Run
+// is left, and every job and result is let go.
 TEST_P(OrderedWorkFailure, EndsTheRunWithThatFailure) {
   const FailureCase& c = GetParam();
   const auto token = std::make_shared<int>(0);
@@ -170,7 +173,8 @@ TEST_P(OrderedWorkFailure, EndsTheRunWithThatFailure) {
         [&]() -> std::optional<Job> {
           if (failed) ++asked_after_failure;
           if (given == kJobs) return std::nullopt;
-          if (c.step == FailingStep::kNext && given == c.at) {
+          if ((c.step == FailingStep::kNext || c.step == FailingStep::kNextThenTake) &&
+              given == c.at) {
             failed = true;
             throw Failure{given};
           }
@@ -190,6 +194,9 @@ TEST_P(OrderedWorkFailure, EndsTheRunWithThatFailure) {
             failed = true;
             throw Failure{c.at};
           }
+          if (c.step == FailingStep::kNextThenTake && taken.back() == c.at - 1) {
+            throw Failure{taken.back()};
+          }
         });
     FAIL() << "no failure";
   } catch (const Failure& failure) {
@@ -197,13 +204,11 @@ TEST_P(OrderedWorkFailure, EndsTheRunWithThatFailure) {
   }
   EXPECT_EQ(started.load(), finished.load()) << "a run still at work";
   EXPECT_EQ(asked_after_failure, 0);
-  EXPECT_EQ(took_after_failure, 0);
-  // A failing next may come before or after some takes, but the takes are the first jobs.
-  if (c.taken >= 0) {
-    EXPECT_EQ(static_cast<int>(taken.size()), c.taken);
+  if (c.step == FailingStep::kRun || c.step == FailingStep::kTake) {
+    EXPECT_EQ(took_after_failure, 0);
   }
+  EXPECT_EQ(static_cast<int>(taken.size()), c.taken);
   for (std::size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], static_cast<int>(i));
-  EXPECT_LE(static_cast<int>(taken.size()), c.step == FailingStep::kTake ? c.at + 1 : c.at);
   EXPECT_EQ(token.use_count(), 1) << "jobs or results still held";
 }
 
