@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ class IEditorLines {
   // CR LF, as AppendLine of each in turn would add them.
   virtual void AppendWholeLines(std::string_view text) {
     for (std::size_t begin = 0; begin < text.size();) {
-      const std::size_t end = text.find("\r\n", begin);
+      const std::size_t end = std::min(text.find("\r\n", begin), text.size());
       AppendLine(text.substr(begin, end - begin));
       begin = end + 2;
     }
