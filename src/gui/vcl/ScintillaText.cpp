@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "core/texts/FreshMemory.h"
 #include "core/texts/TextLines.h"
 
 namespace vindrel {
@@ -41,6 +42,7 @@ void TScintillaText::SetUpPlainTextBox() const {
 void TScintillaText::BeginText(std::size_t expected_bytes, std::string_view first_piece) const {
   Call(SCI_SETUNDOCOLLECTION, 0);
   Call(SCI_CLEARALL);
+  ReadyFreshMemory(expected_bytes + kTypingRoom);
   Call(SCI_ALLOCATE, expected_bytes + kTypingRoom);
   // The table of line starts made at its full size at once (grown line by line, it is copied
   // again and again): as the first piece has its lines, with a little to spare where more
