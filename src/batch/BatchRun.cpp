@@ -69,18 +69,12 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   // counted are read but never generated, as the window generates only the rows it counted.
   int row = 0;
   const int job_lines = TOrderedWork::JobItems(shape.rows);
-  std::vector<TListBlock> spare;  // the lines of jobs done
   AfterTheList(list, [&] {
     TBlockExpansion(script_template, script)
         .Run(
             [&]() -> std::optional<TListJob> {
-              TListJob job{row + 1, {}};
-              if (spare.empty()) {
-                job.lines.Reserve(TOrderedWork::kJobBytes + TOrderedWork::kJobBytes / 8);
-              } else {
-                job.lines = std::move(spare.back());
-                spare.pop_back();
-              }
+              TListJob job{row + 1,
+                           list.SpareBlock(TOrderedWork::kJobBytes + TOrderedWork::kJobBytes / 8)};
               if (!list.ReadInto(job.lines, TOrderedWork::kJobBytes,
                                  std::min(job_lines, shape.rows - row))) {
                 return std::nullopt;
@@ -92,9 +86,9 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
             [&gauge](const TListJob& job, TRowExpansion& expansion) {
               AppendLines(job, expansion, &gauge);
             },
-            [&gauge, &spare](TListJob& job) {
+            [&gauge, &list](TListJob& job) {
               gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
-              spare.push_back(std::move(job.lines));  // its room, used again
+              list.GiveBack(std::move(job.lines));
             });
   });
   list.ReadToEnd();

@@ -188,6 +188,21 @@ bool TListLines::ReadInto(TListBlock& block, std::size_t bytes, int lines) {
   return block.LineCount() > 0;
 }
 
+TListBlock TListLines::SpareBlock(std::size_t bytes) {
+  if (spare_.empty()) {
+    TListBlock block;
+    block.Reserve(bytes);
+    return block;
+  }
+  TListBlock block = std::move(spare_.back());
+  spare_.pop_back();
+  return block;
+}
+
+void TListLines::GiveBack(TListBlock block) {
+  spare_.push_back(std::move(block));
+}
+
 void TListLines::ReadToEnd() {
   if (!file_.IsOpen()) return;
   while (!file_.AtEnd()) file_.ReadNextLineView(line_);
@@ -231,7 +246,10 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   TOrderedWork::Run(
       [&]() -> std::optional<TRowsJob> {
         if (read_failure) std::rethrow_exception(read_failure);
-        TRowsJob job{static_cast<int>(next_row), {}, {}, {}};
+        TRowsJob job{static_cast<int>(next_row),
+                     lines.SpareBlock(TOrderedWork::kJobBytes + TOrderedWork::kJobBytes / 8),
+                     {},
+                     {}};
         const auto lines_left =
             static_cast<int>(std::min<std::int64_t>(job_lines, kLastListRow - next_row + 1));
         try {
@@ -250,9 +268,10 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
         PackRows(job);
         return std::move(job);
       },
-      [&table, &gauge](TRowsJob job) {
+      [&table, &gauge, &lines](TRowsJob job) {
         StoreRows(job, table);
         gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
+        lines.GiveBack(std::move(job.lines));
       });
   lines.Close();
 }

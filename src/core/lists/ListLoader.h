@@ -40,39 +40,6 @@ int CountListRows(const std::string& name, int columns);
 // Both passes of the check, one after the other.
 TListShape CheckListFile(const std::string& name);
 
-// The last pass over a list file: its lines one at a time from the start, each cut at every ';'
-// into its fields (field j is the text of column j, empty ones too), up to the end of the file
-// whatever the check counted (the file is closed between the passes, and may have changed).
-// Every step completes or throws EInOutError; the file is released on destruction.
-class TListBlock;
-
-// The blocks a list is read in: large, as a list is read from start to end, in passes.
-constexpr std::size_t kListReadBlock = std::size_t{1} << 20;
-
-class TListLines {
- public:
-  explicit TListLines(const std::string& name);
-  // Reads the next line; false at the end of the file.
-  bool Next();
-  // Reads the next line into block, to be cut into fields there; false at the end of the file.
-  bool NextInto(TListBlock& block);
-  // Empties block (its room kept) and reads lines into it until it holds bytes of them or lines
-  // of them, or the file ends; false where no line was left. A failing read throws, with the
-  // lines read before it in block.
-  bool ReadInto(TListBlock& block, std::size_t bytes, int lines);
-  // The fields of the line Next read last, valid until the next call.
-  std::span<const std::string_view> Fields() const { return fields_; }
-  // Reads the lines left and closes the file: a failing read is met as a full reading meets it.
-  // Nothing where the file is closed already (read to its end, or released after a failure).
-  void ReadToEnd();
-  void Close();
-
- private:
-  TLineFile file_{nullptr, kListReadBlock};
-  std::string line_;  // a line that spans two blocks
-  std::vector<std::string_view> fields_;
-};
-
 // A run of list lines read by TListLines::NextInto and kept apart from the file, each cut into
 // its fields as Fields cuts the line it reads: for lines read on one thread and used on another.
 class TListBlock {
@@ -94,6 +61,42 @@ class TListBlock {
  private:
   std::string text_;               // the lines one after another
   std::vector<std::size_t> ends_;  // where each line ends in text_
+};
+
+// The blocks a list is read in: large, as a list is read from start to end, in passes.
+constexpr std::size_t kListReadBlock = std::size_t{1} << 20;
+
+// The last pass over a list file: its lines one at a time from the start, each cut at every ';'
+// into its fields (field j is the text of column j, empty ones too), up to the end of the file
+// whatever the check counted (the file is closed between the passes, and may have changed).
+// Every step completes or throws EInOutError; the file is released on destruction.
+class TListLines {
+ public:
+  explicit TListLines(const std::string& name);
+  // Reads the next line; false at the end of the file.
+  bool Next();
+  // Reads the next line into block, to be cut into fields there; false at the end of the file.
+  bool NextInto(TListBlock& block);
+  // Empties block (its room kept) and reads lines into it until it holds bytes of them or lines
+  // of them, or the file ends; false where no line was left. A failing read throws, with the
+  // lines read before it in block.
+  bool ReadInto(TListBlock& block, std::size_t bytes, int lines);
+  // A block to read into: one given back before, its room kept, or else a new one with room for
+  // bytes. Blocks go back with GiveBack once their lines are used.
+  TListBlock SpareBlock(std::size_t bytes);
+  void GiveBack(TListBlock block);
+  // The fields of the line Next read last, valid until the next call.
+  std::span<const std::string_view> Fields() const { return fields_; }
+  // Reads the lines left and closes the file: a failing read is met as a full reading meets it.
+  // Nothing where the file is closed already (read to its end, or released after a failure).
+  void ReadToEnd();
+  void Close();
+
+ private:
+  TLineFile file_{nullptr, kListReadBlock};
+  std::string line_;  // a line that spans two blocks
+  std::vector<std::string_view> fields_;
+  std::vector<TListBlock> spare_;  // blocks given back
 };
 
 // "Öppna listfil": asks dialog for a name and reads that list into table: the column count and
