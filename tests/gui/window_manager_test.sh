@@ -31,10 +31,10 @@ fail() {
   exit 1
 }
 
-# Waits up to 20 s for a command to succeed.
+# Waits up to 60 s for a command to succeed (a sanitizer build among many tests at once is slow).
 wait_for() {
   local i
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 600; i++)); do
     if "$@"; then return 0; fi
     sleep 0.1
   done
@@ -109,8 +109,15 @@ xdotool type --delay 50 "ab"
 xdotool key --delay 50 alt+x alt+shift+y alt+1
 xdotool type --delay 50 "c"
 xdotool key --delay 50 shift+Tab space  # "Spara skriptmall", the button before the editor
-dialog_shown() { [ -n "$(xdotool search --onlyvisible --name '^Spara skriptmall$' 2>/dev/null)" ]; }
+dialog() { xdotool search --onlyvisible --name '^Spara skriptmall$' 2>/dev/null | head -1; }
+dialog_shown() { [ -n "$(dialog)" ]; }
 wait_for dialog_shown || fail "no save dialog"
+# Shown is not yet focused: on a busy machine the window manager hands the dialog the focus a
+# moment later, and keys sent before would still go to the editor behind it.
+dialog_id=$(dialog)
+xdotool windowactivate --sync "$dialog_id" 2>/dev/null || true
+dialog_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$dialog_id" ]; }
+wait_for dialog_active || fail "the save dialog did not get the focus"
 xdotool key --delay 50 ctrl+a
 xdotool type --delay 20 "$work/mall.skt"
 xdotool key Return
