@@ -89,7 +89,8 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
             [&gauge, &list](TListJob& job) {
               gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
               list.GiveBack(std::move(job.lines));
-            });
+            },
+            TOrderedWork::ThreadsFor(shape.rows));
   });
   list.ReadToEnd();
   // Rows counted but no longer in the file were never written.

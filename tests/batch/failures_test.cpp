@@ -34,7 +34,11 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
 // Thousands of lines of two fields.
 std::string LongList() {
   std::string list;
-  for (int i = 0; i < 5000; ++i) list += "a" + std::to_string(i) + ";b\r\n";
+  for (int i = 0; i < 5000; ++i) {
+    list += 'a';
+    list += std::to_string(i);
+    list += ";b\r\n";
+  }
   return list;
 }
 

@@ -122,8 +122,14 @@ TEST(LongList, GivesTheScriptTheWindowSaves) {
   constexpr int kLines = 6000;
   for (int i = 1; i <= kLines; ++i) {
     const bool odd = (i % 13 == 0 && i < 2000) || (i >= 3000 && i < 3040) || i == kLines;
-    list += odd ? odd_fields[i % std::size(odd_fields)] : "r" + std::to_string(i);
-    list += ";c" + std::to_string(i);
+    if (odd) {
+      list += odd_fields[i % std::size(odd_fields)];
+    } else {
+      list += 'r';
+      list += std::to_string(i);
+    }
+    list += ";c";
+    list += std::to_string(i);
     if (i < kLines) list += "\r\n";  // the last line without its break
   }
   TempDir dir;

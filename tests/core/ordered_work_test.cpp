@@ -70,11 +70,13 @@ TEST(OrderedWork, ResultsAreTakenInTheOrderTheJobsCame) {
       [&done, threads](Job& job) {
         if (job.number < threads - 1) done.WaitFor(job.number + 1);
         done.Add(job.number);
-        return Result{"r" + std::to_string(job.number), job.token};
+        std::string text = "r";
+        text += std::to_string(job.number);
+        return Result{std::move(text), job.token};
       },
       [&taken](Result result) { taken.push_back(result.text); });
   std::vector<std::string> expected;
-  for (int i = 0; i < jobs; ++i) expected.push_back("r" + std::to_string(i));
+  for (int i = 0; i < jobs; ++i) expected.push_back(std::string("r").append(std::to_string(i)));
   EXPECT_EQ(taken, expected);
   EXPECT_EQ(token.use_count(), 1) << "jobs or results still held";
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
@@ -28,6 +28,24 @@ bool IsUnusableName(const std::string& name) {
   return name.empty() || name.find('\0') != std::string::npos;
 }
 
+// The block a file is read or written in, made once and left as it is made: only the bytes a
+// read or a write puts there are ever looked at, so a large block costs nothing until used.
+class TBlock {
+ public:
+  void Resize(std::size_t size) {
+    if (size == size_) return;
+    bytes_.reset(new char[size]);
+    size_ = size;
+  }
+  char* data() { return bytes_.get(); }
+  std::size_t size() const { return size_; }
+  char& operator[](std::size_t i) { return bytes_[i]; }
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 struct TLineFile::State {
@@ -40,7 +58,7 @@ struct TLineFile::State {
 
   IFileSystem* const chosen_fs;
   const std::size_t block_size;
-  std::vector<char> buffer;
+  TBlock buffer;
 
   Mode mode = Mode::kClosed;
   std::string name;
@@ -77,9 +95,7 @@ struct TLineFile::State {
     throw EInOutError(wanted == Mode::kReading ? kNotOpenForInput : kNotOpenForOutput);
   }
 
-  void PrepareBuffer() {
-    if (buffer.size() != block_size) buffer.assign(block_size, '\0');
-  }
+  void PrepareBuffer() { buffer.Resize(block_size); }
 
   void Fetch() {
     std::size_t got = 0;

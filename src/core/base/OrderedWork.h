@@ -18,10 +18,12 @@ namespace vindrel {
 
 // A long run of jobs worked on several threads at once, their results taken in the order the
 // jobs came: the caller's thread asks next() for each job, run(job) works on it on one of a few
-// threads started for the run, and take(result) gets the results in order on the caller's
-// thread again, while the jobs after it are still at work. At most Ahead() jobs are out at a
-// time, so what they hold stays bounded however long the run. next() and take() run on the
-// caller's thread alone; run() must touch nothing another job or the caller changes meanwhile.
+// threads started for the run (one more with each job, up to Threads()), and take(result) gets the
+// results in order on the caller's thread again, while the jobs after it are still at work. At most
+// twice as many jobs as threads (Ahead() by default) are out at a time, so what they hold stays
+// bounded however long the run. next() and
+// take() run on the caller's thread alone; run() must touch nothing another job or the caller
+// changes meanwhile.
 //
 // A failure of next() ends the run once the jobs given before it are taken; that failure then
 // goes on, also where one of those takes fails. A failure of take() ends the run at once: the
@@ -36,6 +38,12 @@ class TOrderedWork {
   }
   // Jobs out at a time: two for every thread.
   static std::size_t Ahead() { return 2 * Threads(); }
+  // The threads worth starting for a run over items (lines, rows): none for fewer than
+  // kThreadedItems, where the whole run takes about as long as starting them.
+  static constexpr std::int64_t kThreadedItems = 4096;
+  static std::size_t ThreadsFor(std::int64_t items) {
+    return items < kThreadedItems ? 0 : Threads();
+  }
 
   // Jobs for a run that a gauge follows: about kJobBytes of data each, and at most
   // JobItems(items) of the run's items each, so that a gauge moved per job moves in steps of well
@@ -46,14 +54,20 @@ class TOrderedWork {
     return static_cast<int>(std::max<std::int64_t>(1, (items + kGaugeSteps - 1) / kGaugeSteps));
   }
 
+  // most_threads: the most to start; with none, every job is worked on on the caller's thread, in
+  // turn, with the same results and failures.
   template <class Next, class Work, class Take>
-  static void Run(Next&& next, Work&& run, Take&& take);
+  static void Run(Next&& next, Work&& run, Take&& take, std::size_t most_threads = Threads());
 };
 
 template <class Next, class Work, class Take>
-void TOrderedWork::Run(Next&& next, Work&& run, Take&& take) {
+void TOrderedWork::Run(Next&& next, Work&& run, Take&& take, std::size_t most_threads) {
   using Job = typename std::invoke_result_t<Next&>::value_type;
   using Result = std::invoke_result_t<Work&, Job&>;
+  if (most_threads == 0) {
+    while (std::optional<Job> job = next()) take(run(*job));
+    return;
+  }
   struct Done {
     std::optional<Result> result;
     std::exception_ptr failure;
@@ -96,20 +110,23 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take) {
     threads.clear();
   };
   try {
-    for (std::size_t i = 0, n = Threads(); i < n; ++i) threads.emplace_back(work);
     std::size_t given = 0;
     std::size_t taken = 0;
     bool more = true;
     std::exception_ptr next_failure;
-    const std::size_t ahead = Ahead();
+    const std::size_t ahead = 2 * most_threads;
+    // The next job, or none at the end or where next fails (its failure kept for later).
+    const auto ask = [&]() -> std::optional<Job> {
+      try {
+        return next();
+      } catch (...) {
+        next_failure = std::current_exception();
+        return std::nullopt;
+      }
+    };
     for (;;) {
       while (more && given - taken < ahead) {
-        std::optional<Job> job;
-        try {
-          job = next();
-        } catch (...) {
-          next_failure = std::current_exception();
-        }
+        std::optional<Job> job = ask();
         if (!job) {
           more = false;
           break;
@@ -119,6 +136,8 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take) {
           waiting.emplace_back(given++, std::move(*job));
         }
         work_came.notify_one();
+        // Threads start as jobs come, so a short run starts only as many as it has jobs.
+        if (threads.size() < most_threads) threads.emplace_back(work);
       }
       if (taken == given) {
         if (next_failure) std::rethrow_exception(next_failure);

@@ -272,7 +272,8 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
         StoreRows(job, table);
         gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
         lines.GiveBack(std::move(job.lines));
-      });
+      },
+      TOrderedWork::ThreadsFor(rows));
   lines.Close();
 }
 

@@ -36,8 +36,11 @@ class TBlockExpansion {
  public:
   TBlockExpansion(const IEditorLines& script_template, IEditorLines& script);
 
+  // threads: the most to start (TOrderedWork::Run); with none, every job goes row by row on the
+  // caller's thread.
   template <class Next, class AppendRows, class AppendRowsHere, class Done>
-  void Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&& append_rows_here, Done&& done);
+  void Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&& append_rows_here, Done&& done,
+           std::size_t threads = TOrderedWork::Threads());
 
  private:
   const IEditorLines& script_template_;
@@ -49,10 +52,10 @@ class TBlockExpansion {
 
 template <class Next, class AppendRows, class AppendRowsHere, class Done>
 void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&& append_rows_here,
-                          Done&& done) {
+                          Done&& done, std::size_t threads) {
   using Job = typename std::invoke_result_t<Next&>::value_type;
   TRowExpansion expansion(script_template_, script_);
-  if (!copied_) {
+  if (!copied_ || threads == 0) {
     while (std::optional<Job> job = next()) {
       append_rows_here(std::as_const(*job), expansion);
       done(*job);
@@ -90,7 +93,8 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
           append_rows_here(std::as_const(expanded.job), expansion);
         }
         done(expanded.job);
-      });
+      },
+      threads);
 }
 
 }  // namespace vindrel

@@ -48,7 +48,8 @@ std::size_t ExpectedBytes(const TRowExpansion& expansion, const TListTable& tabl
         if (failed) return;
         bytes += part.bytes;
         failed = part.fails;
-      });
+      },
+      TOrderedWork::ThreadsFor(last - first + 1));
   return bytes;
 }
 
@@ -94,7 +95,8 @@ void GenerateScript(const IEditorLines& script_template, IEditorLines& script,
               gauge.SetProgress(row);
             }
           },
-          [&gauge](const TRowRun& run) { gauge.SetProgress(run.last); });
+          [&gauge](const TRowRun& run) { gauge.SetProgress(run.last); },
+          TOrderedWork::ThreadsFor(rows - 1));
 }
 
 }  // namespace vindrel
