@@ -73,8 +73,7 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
     TBlockExpansion(script_template, script)
         .Run(
             [&]() -> std::optional<TListJob> {
-              TListJob job{row + 1,
-                           list.SpareBlock(TOrderedWork::kJobBytes + TOrderedWork::kJobBytes / 8)};
+              TListJob job{row + 1, list.SpareBlock()};
               if (!list.ReadInto(job.lines, TOrderedWork::kJobBytes,
                                  std::min(job_lines, shape.rows - row))) {
                 return std::nullopt;

@@ -188,12 +188,8 @@ bool TListLines::ReadInto(TListBlock& block, std::size_t bytes, int lines) {
   return block.LineCount() > 0;
 }
 
-TListBlock TListLines::SpareBlock(std::size_t bytes) {
-  if (spare_.empty()) {
-    TListBlock block;
-    block.Reserve(bytes);
-    return block;
-  }
+TListBlock TListLines::SpareBlock() {
+  if (spare_.empty()) return {};
   TListBlock block = std::move(spare_.back());
   spare_.pop_back();
   return block;
@@ -246,10 +242,7 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   TOrderedWork::Run(
       [&]() -> std::optional<TRowsJob> {
         if (read_failure) std::rethrow_exception(read_failure);
-        TRowsJob job{static_cast<int>(next_row),
-                     lines.SpareBlock(TOrderedWork::kJobBytes + TOrderedWork::kJobBytes / 8),
-                     {},
-                     {}};
+        TRowsJob job{static_cast<int>(next_row), lines.SpareBlock(), {}, {}};
         const auto lines_left =
             static_cast<int>(std::min<std::int64_t>(job_lines, kLastListRow - next_row + 1));
         try {

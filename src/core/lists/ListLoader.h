@@ -50,8 +50,6 @@ class TListBlock {
   // The fields of line i (0 <= i < LineCount()), views into the block.
   void Fields(int i, std::vector<std::string_view>& fields) const;
   void Add(std::string_view line);
-  // Room for bytes of lines at once.
-  void Reserve(std::size_t bytes) { text_.reserve(bytes); }
   // No lines, the room kept for the next ones.
   void Clear() {
     text_.clear();
@@ -63,8 +61,9 @@ class TListBlock {
   std::vector<std::size_t> ends_;  // where each line ends in text_
 };
 
-// The blocks a list is read in: large, as a list is read from start to end, in passes.
-constexpr std::size_t kListReadBlock = std::size_t{1} << 20;
+// The blocks a list is read in: the line file's own (larger ones measured no faster, and cost
+// every small list a large allocation).
+constexpr std::size_t kListReadBlock = TLineFile::kDefaultBlockSize;
 
 // The last pass over a list file: its lines one at a time from the start, each cut at every ';'
 // into its fields (field j is the text of column j, empty ones too), up to the end of the file
@@ -81,9 +80,9 @@ class TListLines {
   // of them, or the file ends; false where no line was left. A failing read throws, with the
   // lines read before it in block.
   bool ReadInto(TListBlock& block, std::size_t bytes, int lines);
-  // A block to read into: one given back before, its room kept, or else a new one with room for
-  // bytes. Blocks go back with GiveBack once their lines are used.
-  TListBlock SpareBlock(std::size_t bytes);
+  // A block to read into: one given back before, its room kept, or else a new one. Blocks go back
+  // with GiveBack once their lines are used, so that a long read makes their room once.
+  TListBlock SpareBlock();
   void GiveBack(TListBlock block);
   // The fields of the line Next read last, valid until the next call.
   std::span<const std::string_view> Fields() const { return fields_; }
