@@ -18,12 +18,11 @@ namespace vindrel {
 
 // A long run of jobs worked on several threads at once, their results taken in the order the
 // jobs came: the caller's thread asks next() for each job, run(job) works on it on one of a few
-// threads started for the run (one more with each job, up to Threads()), and take(result) gets the
-// results in order on the caller's thread again, while the jobs after it are still at work. At most
-// twice as many jobs as threads (Ahead() by default) are out at a time, so what they hold stays
-// bounded however long the run. next() and
-// take() run on the caller's thread alone; run() must touch nothing another job or the caller
-// changes meanwhile.
+// threads started for the run (one more with each job, up to Threads()), and take(result) gets
+// the results in order on the caller's thread again, while the jobs after it are still at work.
+// At most Ahead(threads) jobs are out at a time, so what they hold stays bounded however long the
+// run. next() and take() run on the caller's thread alone; run() must touch nothing another job
+// or the caller changes meanwhile.
 //
 // A failure of next() ends the run once the jobs given before it are taken; that failure then
 // goes on, also where one of those takes fails. A failure of take() ends the run at once: the
@@ -37,7 +36,7 @@ class TOrderedWork {
     return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
   }
   // Jobs out at a time: two for every thread.
-  static std::size_t Ahead() { return 2 * Threads(); }
+  static std::size_t Ahead(std::size_t threads = Threads()) { return 2 * threads; }
   // The threads worth starting for a run over items (lines, rows): none for fewer than
   // kThreadedItems, where the whole run takes about as long as starting them.
   static constexpr std::int64_t kThreadedItems = 4096;
@@ -114,7 +113,7 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take, std::size_t most_th
     std::size_t taken = 0;
     bool more = true;
     std::exception_ptr next_failure;
-    const std::size_t ahead = 2 * most_threads;
+    const std::size_t ahead = Ahead(most_threads);
     // The next job, or none at the end or where next fails (its failure kept for later).
     const auto ask = [&]() -> std::optional<Job> {
       try {

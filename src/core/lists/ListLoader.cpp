@@ -183,8 +183,7 @@ bool TListLines::NextInto(TListBlock& block) {
 
 bool TListLines::ReadInto(TListBlock& block, std::size_t bytes, int lines) {
   block.Clear();
-  while (block.Bytes() < bytes && block.LineCount() < lines && NextInto(block)) {
-  }
+  while (block.Bytes() < bytes && block.LineCount() < lines && NextInto(block)) continue;
   return block.LineCount() > 0;
 }
 

@@ -4,6 +4,12 @@
 
 namespace vindrel {
 
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+
+}  // namespace
+
 TStreamedSave::TStreamedSave(const std::string& name, std::size_t block_size)
     : block_size_(block_size) {
   try {
@@ -13,20 +19,12 @@ TStreamedSave::TStreamedSave(const std::string& name, std::size_t block_size)
   }
 }
 
-void TStreamedSave::Put(std::string_view lines) {
+void TStreamedSave::Put(std::string_view text, std::string_view then) {
   written_ = true;
   if (failure_) return;
   if (block_.empty()) block_ = writer_.EmptyBlock();
-  block_.append(lines);
-  if (block_.size() >= kFileBlockSize) writer_.Hand(std::move(block_));
-}
-
-void TStreamedSave::PutLine(std::string_view line) {
-  written_ = true;
-  if (failure_) return;
-  if (block_.empty()) block_ = writer_.EmptyBlock();
-  block_.append(line);
-  block_.append("\r\n", 2);
+  block_.append(text);
+  block_.append(then);
   if (block_.size() >= kFileBlockSize) writer_.Hand(std::move(block_));
 }
 
@@ -42,7 +40,7 @@ void TStreamedSave::AppendLine(std::string_view s) {
   if (TTextLines::IsWholeLine(s) && HeldTextIsSettled()) {
     // Nothing held can still change: what is held goes first, then s as the line it makes.
     WriteHeldLines();
-    PutLine(s);
+    Put(s, kLineBreak);
     return;
   }
   held_.AppendLine(s);
@@ -85,7 +83,7 @@ void TStreamedSave::Finish() {
 
 void TStreamedSave::WriteHeldLines() {
   if (held_.Text().empty()) return;
-  held_.ForEachLine([this](std::string_view line) { PutLine(line); });
+  held_.ForEachLine([this](std::string_view line) { Put(line, kLineBreak); });
   written_ = true;
   // Empty again, keeping the buffer for the next block.
   std::string text = held_.TakeText();

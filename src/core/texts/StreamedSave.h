@@ -51,9 +51,9 @@ class TStreamedSave : public IEditorLines {
   void WriteHeldLines();
   // Writes what is held once it has reached a block and ends in an LF.
   void WriteFullBlock();
-  // Lines with their breaks, and one line without, put after what goes to the file.
-  void Put(std::string_view lines);
-  void PutLine(std::string_view line);
+  // Puts text, then then, after what goes to the file: lines with their breaks, or one line and
+  // its break.
+  void Put(std::string_view text, std::string_view then = {});
 
   TLineFile file_{nullptr, kFileBlockSize};
   TWriteBehind writer_{file_};  // gone before file_
