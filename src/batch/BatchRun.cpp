@@ -11,6 +11,7 @@
 #include "batch/ProgressLine.h"
 #include "core/base/Errors.h"
 #include "core/base/OrderedWork.h"
+#include "core/base/ReadAhead.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/texts/BlockExpansion.h"
@@ -69,27 +70,32 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   // counted are read but never generated, as the window generates only the rows it counted.
   int row = 0;
   const int job_lines = TOrderedWork::JobItems(shape.rows);
+  const std::size_t threads = TOrderedWork::ThreadsFor(shape.rows);
   AfterTheList(list, [&] {
+    // The list is read on a thread of its own, so that this one only hands the lines on and
+    // takes the script's blocks back.
+    TReadAhead<TListJob> lines(
+        [&]() -> std::optional<TListJob> {
+          TListJob job{row + 1, list.SpareBlock()};
+          if (!list.ReadInto(job.lines, TOrderedWork::kJobBytes,
+                             std::min(job_lines, shape.rows - row))) {
+            return std::nullopt;
+          }
+          row += job.lines.LineCount();
+          return job;
+        },
+        TOrderedWork::Ahead(threads), threads > 0);
     TBlockExpansion(script_template, script)
-        .Run(
-            [&]() -> std::optional<TListJob> {
-              TListJob job{row + 1, list.SpareBlock()};
-              if (!list.ReadInto(job.lines, TOrderedWork::kJobBytes,
-                                 std::min(job_lines, shape.rows - row))) {
-                return std::nullopt;
-              }
-              row += job.lines.LineCount();
-              return job;
-            },
-            [](const TListJob& job, TRowExpansion& expansion) { AppendLines(job, expansion); },
-            [&gauge](const TListJob& job, TRowExpansion& expansion) {
-              AppendLines(job, expansion, &gauge);
-            },
-            [&gauge, &list](TListJob& job) {
-              gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
-              list.GiveBack(std::move(job.lines));
-            },
-            TOrderedWork::ThreadsFor(shape.rows));
+        .Run([&lines] { return lines.Next(); },
+             [](const TListJob& job, TRowExpansion& expansion) { AppendLines(job, expansion); },
+             [&gauge](const TListJob& job, TRowExpansion& expansion) {
+               AppendLines(job, expansion, &gauge);
+             },
+             [&gauge, &list](TListJob& job) {
+               gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
+               list.GiveBack(std::move(job.lines));
+             },
+             threads);
   });
   list.ReadToEnd();
   // Rows counted but no longer in the file were never written.

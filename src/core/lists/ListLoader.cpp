@@ -14,6 +14,7 @@
 #include "core/base/FileDialog.h"
 #include "core/base/LineFile.h"
 #include "core/base/OrderedWork.h"
+#include "core/base/ReadAhead.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
 #include "core/lists/RowStore.h"
@@ -188,6 +189,7 @@ bool TListLines::ReadInto(TListBlock& block, std::size_t bytes, int lines) {
 }
 
 TListBlock TListLines::SpareBlock() {
+  std::lock_guard lock(spare_mutex_);
   if (spare_.empty()) return {};
   TListBlock block = std::move(spare_.back());
   spare_.pop_back();
@@ -195,6 +197,7 @@ TListBlock TListLines::SpareBlock() {
 }
 
 void TListLines::GiveBack(TListBlock block) {
+  std::lock_guard lock(spare_mutex_);
   spare_.push_back(std::move(block));
 }
 
@@ -238,7 +241,9 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   std::int64_t next_row = 1;
   std::exception_ptr read_failure;
   const int job_lines = TOrderedWork::JobItems(rows);
-  TOrderedWork::Run(
+  const std::size_t threads = TOrderedWork::ThreadsFor(rows);
+  // The lines are read on a thread of their own, this one storing the rows meanwhile.
+  TReadAhead<TRowsJob> jobs(
       [&]() -> std::optional<TRowsJob> {
         if (read_failure) std::rethrow_exception(read_failure);
         TRowsJob job{static_cast<int>(next_row), lines.SpareBlock(), {}, {}};
@@ -256,16 +261,18 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
         next_row += job.lines.LineCount();
         return job;
       },
-      [](TRowsJob& job) {
-        PackRows(job);
-        return std::move(job);
-      },
-      [&table, &gauge, &lines](TRowsJob job) {
-        StoreRows(job, table);
-        gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
-        lines.GiveBack(std::move(job.lines));
-      },
-      TOrderedWork::ThreadsFor(rows));
+      TOrderedWork::Ahead(threads), threads > 0);
+  TOrderedWork::Run([&jobs] { return jobs.Next(); },
+                    [](TRowsJob& job) {
+                      PackRows(job);
+                      return std::move(job);
+                    },
+                    [&table, &gauge, &lines](TRowsJob job) {
+                      StoreRows(job, table);
+                      gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
+                      lines.GiveBack(std::move(job.lines));
+                    },
+                    threads);
   lines.Close();
 }
 

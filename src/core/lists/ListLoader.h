@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,7 +82,8 @@ class TListLines {
   // lines read before it in block.
   bool ReadInto(TListBlock& block, std::size_t bytes, int lines);
   // A block to read into: one given back before, its room kept, or else a new one. Blocks go back
-  // with GiveBack once their lines are used, so that a long read makes their room once.
+  // with GiveBack once their lines are used, so that a long read makes their room once. These two
+  // may be called on two threads at once (one reading, one using the lines).
   TListBlock SpareBlock();
   void GiveBack(TListBlock block);
   // The fields of the line Next read last, valid until the next call.
@@ -95,6 +97,7 @@ class TListLines {
   TLineFile file_{nullptr, kListReadBlock};
   std::string line_;  // a line that spans two blocks
   std::vector<std::string_view> fields_;
+  std::mutex spare_mutex_;
   std::vector<TListBlock> spare_;  // blocks given back
 };
 

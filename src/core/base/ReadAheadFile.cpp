@@ -1,0 +1,63 @@
+#include "core/base/ReadAheadFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace vindrel {
+
+TReadAheadFile::TReadAheadFile(std::unique_ptr<IReadableFile> file, std::size_t block_size)
+    : file_(std::move(file)), block_size_(std::max<std::size_t>(block_size, 1)) {
+  // All the room made here, so that the reading thread makes none.
+  for (std::size_t i = 0; i < kAhead; ++i) free_.emplace_back(new char[block_size_]);
+  thread_ = std::thread([this] { ReadBlocks(); });
+}
+
+TReadAheadFile::~TReadAheadFile() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+int TReadAheadFile::Read(char* buffer, std::size_t size, std::size_t& done) {
+  done = 0;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !read_.empty(); });
+  TRead& front = read_.front();
+  if (front.error != 0) return front.error;  // stays there: the file is not read again
+  if (front.size == 0) return 0;             // the end, also for every Read after it
+  done = std::min(size, front.size - given_);
+  std::memcpy(buffer, front.bytes.get() + given_, done);
+  given_ += done;
+  if (given_ == front.size) {
+    given_ = 0;
+    free_.push_back(std::move(front.bytes));
+    read_.pop_front();
+    lock.unlock();
+    changed_.notify_all();
+  }
+  return 0;
+}
+
+void TReadAheadFile::ReadBlocks() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
+    if (stop_) return;
+    TRead block;
+    block.bytes = std::move(free_.back());
+    free_.pop_back();
+    lock.unlock();
+    block.error = file_->Read(block.bytes.get(), block_size_, block.size);
+    lock.lock();
+    const bool last = block.error != 0 || block.size == 0;
+    read_.push_back(std::move(block));
+    changed_.notify_all();
+    if (last) return;
+  }
+}
+
+}  // namespace vindrel

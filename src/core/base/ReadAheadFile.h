@@ -1,0 +1,52 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "core/base/FileSystem.h"
+
+namespace vindrel {
+
+// A file read on a thread of its own, a few blocks ahead of its reader, so that the system's
+// copying of the bytes and the reader's work on them run side by side. Read gives what the
+// file's own reads give, in the same order: the same bytes, then the end (done == 0) or the
+// error the file gave, after which the file is not read again. The file is read in blocks of
+// block_size bytes, at most kAhead of them waiting; destruction waits for a read under way and
+// lets the file go.
+class TReadAheadFile : public IReadableFile {
+ public:
+  static constexpr std::size_t kAhead = 8;
+
+  TReadAheadFile(std::unique_ptr<IReadableFile> file, std::size_t block_size);
+  ~TReadAheadFile() override;
+  TReadAheadFile(const TReadAheadFile&) = delete;
+  TReadAheadFile& operator=(const TReadAheadFile&) = delete;
+
+  int Read(char* buffer, std::size_t size, std::size_t& done) override;
+
+ private:
+  struct TRead {
+    std::unique_ptr<char[]> bytes;  // block_size_ bytes, of which size were read
+    std::size_t size = 0;
+    int error = 0;
+  };
+
+  void ReadBlocks();
+
+  std::unique_ptr<IReadableFile> file_;
+  const std::size_t block_size_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<TRead> read_;                     // blocks read and not yet given, in order
+  std::vector<std::unique_ptr<char[]>> free_;  // room for blocks to read
+  std::size_t given_ = 0;                      // bytes given of read_.front()
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+}  // namespace vindrel
