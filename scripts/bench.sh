@@ -90,18 +90,13 @@ window_runs() {
       "$window" "$work/lista.skv" "$work/mall.skt" "$work/window.bat" >> "$work/$name"
   done
 }
-# Taking turns, so that both meet the same machine.
-: > "$work/window"
-: > "$work/window4k"
-for ((round = 0; round < runs; round++)); do
-  window_runs window_one 1 ""
-  cat "$work/window_one" >> "$work/window"
-  if ((round < window_runs_4k)); then
-    # jemalloc's own setting overridden: no huge pages asked for.
-    window_runs window_one 1 "thp:default,metadata_thp:disabled,narenas:1"
-    cat "$work/window_one" >> "$work/window4k"
-  fi
-done
+# The window as it ships first, then the runs without huge pages. Not taking turns: a run that
+# has just let go of half a gigabyte in 4 KiB pages leaves the next one's huge pages slow to come
+# by on a virtual machine (measured here: generate 0.49-0.70 s after such a run, 0.33-0.40 s
+# after one in huge pages).
+window_runs window "$runs" ""
+# jemalloc's own setting overridden: no huge pages asked for.
+window_runs window4k "$window_runs_4k" "thp:default,metadata_thp:disabled,narenas:1"
 
 list_mb=$(megabytes "$work/lista.skv")
 script_mb=$(megabytes "$work/batch.bat")
@@ -136,7 +131,7 @@ echo "Vindrel benchmark, $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, load 
 echo "list: $lines lines x 10 fields, $list_mb MB; template: 3 lines, 11 placeholders; script: $((lines * 3)) lines, $script_mb MB"
 echo "MB/s: list MB per second for whole runs and loading, script MB per second for generating and saving"
 echo
-echo "without huge pages: the window's heap in 4 KiB pages (median of $window_runs_4k runs, taking turns with the others)"
+echo "without huge pages: the window's heap in 4 KiB pages (median of $window_runs_4k runs, after the others)"
 echo
 printf "%-48s %4s %9s %9s %9s %8s  %s\n" "step" "runs" "median s" "without" "MB/s" "peak MB" "check / target"
 row "vindrel-batch LIST TEMPLATE -o OUT (safe save)" "$runs" "$(cat "$work/batch")" "$list_mb" \
