@@ -3,8 +3,11 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "core/base/OrderedWork.h"
 #include "core/texts/EditorLines.h"
@@ -48,6 +51,12 @@ class TBlockExpansion {
   bool copied_ = false;  // the template's lines are in template_copy_
   TTextLines template_copy_;
   std::atomic<std::size_t> block_room_{0};  // the size of a block's text lately
+  // The texts of blocks in the script already, their room kept for the blocks still to come (a
+  // block a job, made and let go again and again, costs the system more than the copying).
+  std::mutex spare_mutex_;
+  std::vector<std::string> spare_texts_;
+  std::string SpareText();
+  void GiveBackText(std::string text);
 };
 
 template <class Next, class AppendRows, class AppendRowsHere, class Done>
@@ -72,7 +81,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
         Expanded expanded{std::move(job), std::nullopt};
         try {
           const TTextLines script_template = template_copy_;
-          TScriptBlock block;
+          TScriptBlock block(SpareText());
           // Jobs come in about the same size: room for the last one's text and a little more,
           // made once, instead of the text growing step by step into fresh memory.
           const std::size_t room = block_room_.load(std::memory_order_relaxed);
@@ -89,6 +98,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
       [this, &append_rows_here, &done, &expansion](Expanded expanded) {
         if (expanded.block) {
           script_.AppendWholeLines(expanded.block->Text());
+          GiveBackText(expanded.block->TakeText());
         } else {
           append_rows_here(std::as_const(expanded.job), expansion);
         }

@@ -18,6 +18,10 @@ class TScriptBlock : public IEditorLines {
  public:
   struct NotWhole {};
 
+  TScriptBlock() = default;
+  // An empty block in the room of an earlier one's text (room's bytes are dropped).
+  explicit TScriptBlock(std::string room);
+
   int LineCount() const override { return lines_.LineCount(); }
   std::string LineAt(int i) const override { return lines_.LineAt(i); }
   void AppendLine(std::string_view s) override;
@@ -26,6 +30,8 @@ class TScriptBlock : public IEditorLines {
 
   // The lines appended so far, each followed by CR LF.
   std::string_view Text() const { return lines_.Text(); }
+  // The text taken out, for its room to serve another block; the block is empty after.
+  std::string TakeText() { return lines_.TakeText(); }
 
  private:
   TTextLines lines_;
