@@ -18,14 +18,19 @@ TReadAheadFile::~TReadAheadFile() {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  have_room_.notify_all();
   thread_.join();
 }
 
 int TReadAheadFile::Read(char* buffer, std::size_t size, std::size_t& done) {
   done = 0;
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !read_.empty(); });
+  if (read_.empty()) {
+    // Woken once half the blocks are read (or the last one is), not for every block.
+    reader_waits_ = true;
+    have_read_.wait(lock, [this] { return read_.size() >= kAhead / 2 || last_read_; });
+    reader_waits_ = false;
+  }
   TRead& front = read_.front();
   if (front.error != 0) return front.error;  // stays there: the file is not read again
   if (front.size == 0) return 0;             // the end, also for every Read after it
@@ -36,8 +41,7 @@ int TReadAheadFile::Read(char* buffer, std::size_t size, std::size_t& done) {
     given_ = 0;
     free_.push_back(std::move(front.bytes));
     read_.pop_front();
-    lock.unlock();
-    changed_.notify_all();
+    if (reading_waits_ && free_.size() >= kAhead / 2) have_room_.notify_one();
   }
   return 0;
 }
@@ -45,7 +49,12 @@ int TReadAheadFile::Read(char* buffer, std::size_t size, std::size_t& done) {
 void TReadAheadFile::ReadBlocks() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
+    if (free_.empty()) {
+      // Woken once half the blocks are free again, not for every block.
+      reading_waits_ = true;
+      have_room_.wait(lock, [this] { return stop_ || free_.size() >= kAhead / 2; });
+      reading_waits_ = false;
+    }
     if (stop_) return;
     TRead block;
     block.bytes = std::move(free_.back());
@@ -53,10 +62,10 @@ void TReadAheadFile::ReadBlocks() {
     lock.unlock();
     block.error = file_->Read(block.bytes.get(), block_size_, block.size);
     lock.lock();
-    const bool last = block.error != 0 || block.size == 0;
+    last_read_ = block.error != 0 || block.size == 0;
     read_.push_back(std::move(block));
-    changed_.notify_all();
-    if (last) return;
+    if (reader_waits_ && (read_.size() >= kAhead / 2 || last_read_)) have_read_.notify_one();
+    if (last_read_) return;
   }
 }
 

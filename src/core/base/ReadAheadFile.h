@@ -16,11 +16,12 @@ namespace vindrel {
 // copying of the bytes and the reader's work on them run side by side. Read gives what the
 // file's own reads give, in the same order: the same bytes, then the end (done == 0) or the
 // error the file gave, after which the file is not read again. The file is read in blocks of
-// block_size bytes, at most kAhead of them waiting; destruction waits for a read under way and
-// lets the file go.
+// block_size bytes, at most kAhead of them waiting; either side that has to wait is woken once
+// half of them are ready for it, so that the two threads hand blocks over in runs rather than one
+// at a time. Destruction waits for a read under way and lets the file go.
 class TReadAheadFile : public IReadableFile {
  public:
-  static constexpr std::size_t kAhead = 8;
+  static constexpr std::size_t kAhead = 16;
 
   TReadAheadFile(std::unique_ptr<IReadableFile> file, std::size_t block_size);
   ~TReadAheadFile() override;
@@ -41,7 +42,11 @@ class TReadAheadFile : public IReadableFile {
   std::unique_ptr<IReadableFile> file_;
   const std::size_t block_size_;
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable have_read_;  // for Read, waiting for blocks read
+  std::condition_variable have_room_;  // for the reading thread, waiting for room
+  bool reader_waits_ = false;
+  bool reading_waits_ = false;
+  bool last_read_ = false;                     // the end or an error is in read_
   std::deque<TRead> read_;                     // blocks read and not yet given, in order
   std::vector<std::unique_ptr<char[]>> free_;  // room for blocks to read
   std::size_t given_ = 0;                      // bytes given of read_.front()
