@@ -85,7 +85,7 @@ class TReadAhead {
         if (job) {
           made_.push_back(std::move(*job));
         } else {
-          failure_ = failure;
+          failure_ = std::move(failure);  // the failure let go on the caller's thread alone
           over_ = true;
         }
       }
