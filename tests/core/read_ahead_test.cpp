@@ -16,6 +16,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -58,15 +59,15 @@ std::vector<std::string> StepsOf(const RunCase& c) {
   return steps;
 }
 
-// The calls make() had so far, counted on the thread that makes the jobs.
+// The calls make() had so far, counted as each begins, and whether the thread they ran on has
+// ended (it ends once it has handed over the end or the failure).
 class Calls {
  public:
   void Add() {
-    {
-      std::lock_guard lock(mutex_);
-      ++count_;
-    }
-    changed_.notify_all();
+    Change([this] { ++count_; });
+  }
+  void ThreadEnded() {
+    Change([this] { thread_ended_ = true; });
   }
   int Count() {
     std::lock_guard lock(mutex_);
@@ -78,16 +79,43 @@ class Calls {
     changed_.wait_for(lock, std::chrono::seconds(10), [&] { return count_ >= n; });
     return count_;
   }
+  bool WaitForThreadEnd() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return thread_ended_; });
+  }
 
  private:
+  template <class Step>
+  void Change(Step step) {
+    {
+      std::lock_guard lock(mutex_);
+      step();
+    }
+    changed_.notify_all();
+  }
+
   std::mutex mutex_;
   std::condition_variable changed_;
   int count_ = 0;
+  bool thread_ended_ = false;
+};
+
+// Tells calls when the thread it belongs to ends.
+struct ThreadEnd {
+  Calls* calls = nullptr;
+  ~ThreadEnd() {
+    if (calls != nullptr) calls->ThreadEnded();
+  }
 };
 
 std::function<std::optional<Job>()> MakerOf(const RunCase& c, Calls& calls,
                                             const std::shared_ptr<int>& token) {
-  return [c, &calls, token, next = 0]() mutable -> std::optional<Job> {
+  const std::thread::id test_thread = std::this_thread::get_id();
+  return [c, &calls, token, test_thread, next = 0]() mutable -> std::optional<Job> {
+    if (std::this_thread::get_id() != test_thread) {
+      thread_local ThreadEnd end;
+      end.calls = &calls;
+    }
     calls.Add();
     if (next == c.fail_at) throw std::runtime_error("failed at " + std::to_string(next));
     if (next == c.jobs) return std::nullopt;
@@ -126,7 +154,7 @@ TEST_P(ReadAheadTest, GivesTheJobsInOrderThenTheEndOrTheFailureOnce) {
 }
 
 // After each Next() the reading thread makes jobs until `ahead` wait, or the run is over; then
-// the next Next() gives the first of them, also where a failure already came after them.
+// the next Next() gives the first of them, also where the end or a failure came after them.
 TEST_P(ReadAheadTest, MakesAtMostAheadJobsBeforeTheyAreAsked) {
   const std::vector<std::string> expected = StepsOf(run_);
   std::vector<std::string> steps;
@@ -135,6 +163,10 @@ TEST_P(ReadAheadTest, MakesAtMostAheadJobsBeforeTheyAreAsked) {
     // No thread before the first Next(); on the caller's thread, only the jobs asked for.
     const int made = std::min(asked + (on_thread_ && asked > 0 ? kAhead : 0), CallsOf(run_));
     EXPECT_EQ(calls_.WaitFor(made), made) << "after " << asked << " jobs asked for";
+    // The end or the failure is there before the jobs made ahead of it are asked for.
+    if (on_thread_ && made == CallsOf(run_)) {
+      EXPECT_TRUE(calls_.WaitForThreadEnd());
+    }
     steps.push_back(Step(read));
   }
   EXPECT_EQ(steps, expected);
