@@ -97,6 +97,7 @@ TEST_P(ReadAheadFileTest, GivesTheFilesBytesThenItsEndOrErrorForGood) {
     EXPECT_EQ(ahead_->Read(buffer.data(), read_size_, done), error);
     EXPECT_EQ(done, 0U);
   }
+  ahead_.reset();  // every read of the file made is counted
   EXPECT_EQ(plan_.Count(FsCall::kRead), ReadsOf(file_case_));
 }
 
