@@ -37,6 +37,25 @@ std::string LongLine(std::size_t size) {
   return line;
 }
 
+// Lines of 0 to 22 bytes, every fourth ended by a lone CR, the others by CR LF, then a line cut
+// by a Ctrl-Z and lines after it: 514 bytes. In blocks of 7 bytes or fewer, the blocks after the
+// first 16 are read ahead, and after those 16 blocks lines span blocks, a CR ends a block with its
+// LF starting the next, lone CRs end lines, and the Ctrl-Z ends the data.
+ReadCase LongerThanSixteenBlocks() {
+  ReadCase c{"LongerThanSixteenBlocks", "", {}};
+  for (int i = 0; i < 40; ++i) {
+    std::string line;
+    for (int k = 0; k < i * 5 % 23; ++k) line += static_cast<char>('a' + (i + k) % 26);
+    c.bytes += line + (i % 4 == 3 ? "\r" : "\r\n");
+    c.lines.push_back(line);
+  }
+  c.bytes +=
+      "xyz\x1A"
+      "after\r\nmore\r\n";
+  c.lines.push_back("xyz");
+  return c;
+}
+
 std::vector<ReadCase> ReadCases() {
   using namespace std::string_literals;
   return {
@@ -70,6 +89,7 @@ std::vector<ReadCase> ReadCases() {
        {"\xEF\xBB\xBFx\0\x80\xFF\t\"; "s, "y"}},
       {"Line300", LongLine(300) + "\r\nz", {LongLine(300), "z"}},
       {"Line100000", "q\r" + LongLine(100000) + "\r\n", {"q", LongLine(100000)}},
+      LongerThanSixteenBlocks(),
   };
 }
 

@@ -41,7 +41,7 @@ class TReadAhead {
   TReadAhead& operator=(const TReadAhead&) = delete;
 
   std::optional<Job> Next() {
-    if (!on_thread_) return make_();
+    if (!on_thread_) return MakeHere();
     if (!thread_.joinable()) thread_ = std::thread([this] { MakeJobs(); });
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !made_.empty() || over_; });
@@ -57,6 +57,15 @@ class TReadAhead {
   }
 
  private:
+  // The job made on the caller's thread; after the end or a failure, the end again.
+  std::optional<Job> MakeHere() {
+    if (over_) return std::nullopt;
+    over_ = true;  // until make() gives a job
+    std::optional<Job> job = make_();
+    over_ = !job;
+    return job;
+  }
+
   void MakeJobs() {
     for (;;) {
       {
@@ -76,7 +85,7 @@ class TReadAhead {
         if (job) {
           made_.push_back(std::move(*job));
         } else {
-          failure_ = failure;
+          failure_ = std::move(failure);  // the failure let go on the caller's thread alone
           over_ = true;
         }
       }
@@ -91,7 +100,7 @@ class TReadAhead {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Job> made_;
-  bool over_ = false;  // make() gave no job: the end, or failure_
+  bool over_ = false;  // make() gave no job: the end, or a failure
   bool stop_ = false;
   std::exception_ptr failure_;
   std::thread thread_;
