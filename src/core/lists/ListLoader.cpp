@@ -189,16 +189,11 @@ bool TListLines::ReadInto(TListBlock& block, std::size_t bytes, int lines) {
 }
 
 TListBlock TListLines::SpareBlock() {
-  std::lock_guard lock(spare_mutex_);
-  if (spare_.empty()) return {};
-  TListBlock block = std::move(spare_.back());
-  spare_.pop_back();
-  return block;
+  return spares_.Take();
 }
 
 void TListLines::GiveBack(TListBlock block) {
-  std::lock_guard lock(spare_mutex_);
-  spare_.push_back(std::move(block));
+  spares_.GiveBack(std::move(block));
 }
 
 void TListLines::ReadToEnd() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "core/base/Errors.h"
 #include "core/base/LineFile.h"
+#include "core/base/Spares.h"
 
 namespace vindrel {
 
@@ -97,8 +97,7 @@ class TListLines {
   TLineFile file_{nullptr, kListReadBlock};
   std::string line_;  // a line that spans two blocks
   std::vector<std::string_view> fields_;
-  std::mutex spare_mutex_;
-  std::vector<TListBlock> spare_;  // blocks given back
+  TSpares<TListBlock> spares_;  // blocks given back
 };
 
 // "Öppna listfil": asks dialog for a name and reads that list into table: the column count and

@@ -3,13 +3,12 @@
 #include <atomic>
 #include <cstddef>
 #include <exception>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "core/base/OrderedWork.h"
+#include "core/base/Spares.h"
 #include "core/texts/EditorLines.h"
 #include "core/texts/RowExpansion.h"
 #include "core/texts/ScriptBlock.h"
@@ -53,10 +52,7 @@ class TBlockExpansion {
   std::atomic<std::size_t> block_room_{0};  // the size of a block's text lately
   // The texts of blocks in the script already, their room kept for the blocks still to come (a
   // block a job, made and let go again and again, costs the system more than the copying).
-  std::mutex spare_mutex_;
-  std::vector<std::string> spare_texts_;
-  std::string SpareText();
-  void GiveBackText(std::string text);
+  TSpares<std::string> spare_texts_;
 };
 
 template <class Next, class AppendRows, class AppendRowsHere, class Done>
@@ -81,7 +77,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
         Expanded expanded{std::move(job), std::nullopt};
         try {
           const TTextLines script_template = template_copy_;
-          TScriptBlock block(SpareText());
+          TScriptBlock block(spare_texts_.Take());
           // Jobs come in about the same size: room for the last one's text and a little more,
           // made once, instead of the text growing step by step into fresh memory.
           const std::size_t room = block_room_.load(std::memory_order_relaxed);
@@ -98,7 +94,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
       [this, &append_rows_here, &done, &expansion](Expanded expanded) {
         if (expanded.block) {
           script_.AppendWholeLines(expanded.block->Text());
-          GiveBackText(expanded.block->TakeText());
+          spare_texts_.GiveBack(expanded.block->TakeText());
         } else {
           append_rows_here(std::as_const(expanded.job), expansion);
         }
