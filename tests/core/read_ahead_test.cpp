@@ -16,7 +16,6 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -59,15 +58,14 @@ std::vector<std::string> StepsOf(const RunCase& c) {
   return steps;
 }
 
-// The calls make() had so far, counted as each begins, and whether the thread they ran on has
-// ended (it ends once it has handed over the end or the failure).
+// The calls make() had so far, counted as each begins and again as each returns or throws.
 class Calls {
  public:
   void Add() {
     Change([this] { ++count_; });
   }
-  void ThreadEnded() {
-    Change([this] { thread_ended_ = true; });
+  void Returned() {
+    Change([this] { ++returned_; });
   }
   int Count() {
     std::lock_guard lock(mutex_);
@@ -79,9 +77,9 @@ class Calls {
     changed_.wait_for(lock, std::chrono::seconds(10), [&] { return count_ >= n; });
     return count_;
   }
-  bool WaitForThreadEnd() {
+  bool WaitForReturns(int n) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return thread_ended_; });
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return returned_ >= n; });
   }
 
  private:
@@ -97,26 +95,20 @@ class Calls {
   std::mutex mutex_;
   std::condition_variable changed_;
   int count_ = 0;
-  bool thread_ended_ = false;
+  int returned_ = 0;
 };
 
-// Tells calls when the thread it belongs to ends.
-struct ThreadEnd {
-  Calls* calls = nullptr;
-  ~ThreadEnd() {
-    if (calls != nullptr) calls->ThreadEnded();
-  }
+// Tells calls when the make() call it stands in returns or throws.
+struct CallEnd {
+  Calls& calls;
+  ~CallEnd() { calls.Returned(); }
 };
 
 std::function<std::optional<Job>()> MakerOf(const RunCase& c, Calls& calls,
                                             const std::shared_ptr<int>& token) {
-  const std::thread::id test_thread = std::this_thread::get_id();
-  return [c, &calls, token, test_thread, next = 0]() mutable -> std::optional<Job> {
-    if (std::this_thread::get_id() != test_thread) {
-      thread_local ThreadEnd end;
-      end.calls = &calls;
-    }
+  return [c, &calls, token, next = 0]() mutable -> std::optional<Job> {
     calls.Add();
+    const CallEnd end{calls};
     if (next == c.fail_at) throw std::runtime_error("failed at " + std::to_string(next));
     if (next == c.jobs) return std::nullopt;
     return Job{next++, token};
@@ -163,9 +155,10 @@ TEST_P(ReadAheadTest, MakesAtMostAheadJobsBeforeTheyAreAsked) {
     // No thread before the first Next(); on the caller's thread, only the jobs asked for.
     const int made = std::min(asked + (on_thread_ && asked > 0 ? kAhead : 0), CallsOf(run_));
     EXPECT_EQ(calls_.WaitFor(made), made) << "after " << asked << " jobs asked for";
-    // The end or the failure is there before the jobs made ahead of it are asked for.
+    // The end or the failure is made (and on its way in) before the jobs made ahead of it are
+    // asked for: they still come first.
     if (on_thread_ && made == CallsOf(run_)) {
-      EXPECT_TRUE(calls_.WaitForThreadEnd());
+      EXPECT_TRUE(calls_.WaitForReturns(made));
     }
     steps.push_back(Step(read));
   }
