@@ -70,7 +70,10 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
   // counted are read but never generated, as the window generates only the rows it counted.
   int row = 0;
   const int job_lines = TOrderedWork::JobItems(shape.rows);
-  const std::size_t threads = TOrderedWork::ThreadsFor(shape.rows);
+  // Beside the expanding threads: the list's blocks read ahead, its lines read ahead, and the
+  // script written behind.
+  constexpr std::size_t kBusy = 3;
+  const std::size_t threads = TOrderedWork::ThreadsFor(shape.rows, kBusy);
   AfterTheList(list, [&] {
     // The list is read on a thread of its own, so that this one only hands the lines on and
     // takes the script's blocks back.

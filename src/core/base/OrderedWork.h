@@ -31,17 +31,21 @@ namespace vindrel {
 // in the job's place.
 class TOrderedWork {
  public:
-  // Threads beside the caller's: one less than the cores, at least one, at most seven.
-  static std::size_t Threads() {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 2, 8) - 1;
+  // Threads beside the caller's and `busy` other threads that keep a core busy for the whole run
+  // (reading ahead, writing behind): one for each core left, at least one, at most seven. More
+  // would take turns with those threads, which hold the run up when they fall behind.
+  static std::size_t Threads(std::size_t busy = 0) {
+    const auto cores = static_cast<std::int64_t>(std::thread::hardware_concurrency());
+    const auto left = cores - 1 - static_cast<std::int64_t>(std::min<std::size_t>(busy, 8));
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(left, 1, 7));
   }
   // Jobs out at a time: two for every thread.
   static std::size_t Ahead(std::size_t threads = Threads()) { return 2 * threads; }
   // The threads worth starting for a run over items (lines, rows): none for fewer than
   // kThreadedItems, where the whole run takes about as long as starting them.
   static constexpr std::int64_t kThreadedItems = 4096;
-  static std::size_t ThreadsFor(std::int64_t items) {
-    return items < kThreadedItems ? 0 : Threads();
+  static std::size_t ThreadsFor(std::int64_t items, std::size_t busy = 0) {
+    return items < kThreadedItems ? 0 : Threads(busy);
   }
 
   // Jobs for a run that a gauge follows: about kJobBytes of data each, and at most

@@ -261,7 +261,9 @@ void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
   std::int64_t next_row = 1;
   std::exception_ptr read_failure;
   const int job_lines = TOrderedWork::JobItems(rows);
-  const std::size_t threads = TOrderedWork::ThreadsFor(rows);
+  // Beside the packing threads: the file's blocks read ahead, and its lines read ahead.
+  constexpr std::size_t kBusy = 2;
+  const std::size_t threads = TOrderedWork::ThreadsFor(rows, kBusy);
   // The lines are read on a thread of their own, this one storing the rows meanwhile.
   TReadAhead<TRowsJob> jobs(
       [&]() -> std::optional<TRowsJob> {
