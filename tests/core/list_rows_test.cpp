@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/base/LineFile.h"
@@ -55,6 +56,27 @@ std::vector<std::string> AllLinesInBlocks(const std::string& name, int lines_per
   return lines;
 }
 
+// The same lines read with ReadInto, up to bytes and lines at a time, into two blocks in turn.
+std::vector<std::string> AllLinesReadInto(const std::string& name, std::size_t bytes, int lines) {
+  std::vector<std::string> all;
+  TListLines list(name);
+  TListBlock blocks[2];
+  std::vector<std::string_view> fields;
+  for (int turn = 0; list.ReadInto(blocks[turn % 2], bytes, lines); ++turn) {
+    const TListBlock& block = blocks[turn % 2];
+    EXPECT_LE(block.LineCount(), lines);
+    for (int i = 0; i < block.LineCount(); ++i) {
+      block.Fields(i, fields);
+      std::string line;
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        line.append(k == 0 ? "" : "|").append(fields[k]);
+      all.push_back(line);
+    }
+  }
+  list.Close();
+  return all;
+}
+
 // Lines of odd lengths, so that some span the blocks the list is read in.
 constexpr int kLongListLines = 1100;
 
@@ -98,6 +120,12 @@ const RowsCase kCases[] = {
     {"LfStaysInsideCrEndsALine", "a\nb;c\rd;\ne\r\n", "", {2, 2}, {"a\nb|c", "d|\ne"}},
     {"EmptyLines", "\r\n\r\n", "", {1, 2}, {"", ""}},
     {"LinesAcrossReadBlocks", LongList(), "", {2, kLongListLines}, LongListLines()},
+    {"CrEndsAReadBlockItsLfStartsTheNext",
+     std::string(TLineFile::kDefaultBlockSize - 1, 'x') + "\r\ny\r\n\n\rz\x1A" + "after\r\n",
+     "",
+     {1, 4},
+     {std::string(TLineFile::kDefaultBlockSize - 1, 'x'), "y", "\n", "z"}},
+    {"CtrlZInsideTheLines", "a\r\nb\x1A\r\nc\r\n", "", {1, 2}, {"a", "b"}},
     {"SecondLineOneFieldShort",
      "a;b\r\nc\r\n",
      "Line 2 of @ has 1 field, the first line has 2 fields",
@@ -135,6 +163,15 @@ TEST_P(ListRows, CheckThenLines) {
   for (const int lines_per_block : {1, 2, 1000}) {
     SCOPED_TRACE(lines_per_block);
     EXPECT_EQ(AllLinesInBlocks(list, lines_per_block), c.lines);
+  }
+  // Read in runs, cut short by bytes or by lines, the lines are the same again.
+  for (const auto& [bytes, lines] : {std::pair<std::size_t, int>{1, 1000},
+                                     {10, 2},
+                                     {3000, 1000},
+                                     {1 << 20, 3},
+                                     {1 << 20, 1000}}) {
+    SCOPED_TRACE(std::to_string(bytes) + " bytes, " + std::to_string(lines) + " lines");
+    EXPECT_EQ(AllLinesReadInto(list, bytes, lines), c.lines);
   }
 }
 
