@@ -31,25 +31,30 @@ std::vector<std::string> AllLines(const std::string& name) {
   return lines;
 }
 
+// Appends the lines of block to lines, as "a|b".
+void AppendLines(const TListBlock& block, std::vector<std::string>& lines) {
+  std::vector<std::string_view> fields;
+  for (int i = 0; i < block.LineCount(); ++i) {
+    block.Fields(i, fields);
+    std::string line;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+      line.append(k == 0 ? "" : "|").append(fields[k]);
+    lines.push_back(line);
+  }
+}
+
 // The same lines read into blocks of lines_per_block lines, two blocks used in turn and cleared
 // for reuse, each line's fields read from its block.
 std::vector<std::string> AllLinesInBlocks(const std::string& name, int lines_per_block) {
   std::vector<std::string> lines;
   TListLines list(name);
   TListBlock blocks[2];
-  std::vector<std::string_view> fields;
   for (int turn = 0;; ++turn) {
     TListBlock& block = blocks[turn % 2];
     block.Clear();
     while (block.LineCount() < lines_per_block && list.NextInto(block)) {
     }
-    for (int i = 0; i < block.LineCount(); ++i) {
-      block.Fields(i, fields);
-      std::string line;
-      for (std::size_t k = 0; k < fields.size(); ++k)
-        line.append(k == 0 ? "" : "|").append(fields[k]);
-      lines.push_back(line);
-    }
+    AppendLines(block, lines);
     if (block.LineCount() < lines_per_block) break;
   }
   list.Close();
@@ -61,17 +66,10 @@ std::vector<std::string> AllLinesReadInto(const std::string& name, std::size_t b
   std::vector<std::string> all;
   TListLines list(name);
   TListBlock blocks[2];
-  std::vector<std::string_view> fields;
   for (int turn = 0; list.ReadInto(blocks[turn % 2], bytes, lines); ++turn) {
     const TListBlock& block = blocks[turn % 2];
     EXPECT_LE(block.LineCount(), lines);
-    for (int i = 0; i < block.LineCount(); ++i) {
-      block.Fields(i, fields);
-      std::string line;
-      for (std::size_t k = 0; k < fields.size(); ++k)
-        line.append(k == 0 ? "" : "|").append(fields[k]);
-      all.push_back(line);
-    }
+    AppendLines(block, all);
   }
   list.Close();
   return all;
