@@ -18,9 +18,10 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr char kEndOfData = '\x1A';
-// The blocks of a file read in turn with the lines: those after them are read ahead, while the
-// lines read so far are worked on (the check of a list of a million lines took 0.05-0.07 s so,
-// 0.09-0.10 s without), and a short file starts no thread.
+// The blocks' worth of a file read in turn with the lines: what follows them is read ahead, while
+// the lines read so far are worked on (the check of a list of a million lines took 0.05-0.07 s
+// so, 0.09-0.10 s without). Counted in bytes, not reads, so that a short file starts no thread
+// however short the reads the system gives.
 constexpr std::size_t kBlocksReadInTurn = 16;
 
 // Codes for a step asked of a file in the wrong state (the classic runtime's numbering).
@@ -73,10 +74,11 @@ struct TLineFile::State {
   // Reading: buffer[pos, limit) are the bytes not yet taken; limit stops before a Ctrl-Z.
   std::size_t pos = 0;
   std::size_t limit = 0;
-  bool at_file_end = false;  // a read gave no more bytes
-  bool at_data_end = false;  // the block holds the end-of-data byte at limit
-  bool skip_lf = false;      // a CR ended the last block: an LF starting the next one is its pair
-  std::size_t fetched = 0;   // blocks read
+  bool at_file_end = false;    // a read gave no more bytes
+  bool at_data_end = false;    // the block holds the end-of-data byte at limit
+  bool skip_lf = false;        // a CR ended the last block: an LF starting the next one is its pair
+  std::size_t fetched = 0;     // bytes read
+  bool reading_ahead = false;  // reader reads ahead
 
   // Writing: buffer[0, used) waits for the file.
   std::size_t used = 0;
@@ -104,12 +106,14 @@ struct TLineFile::State {
   void PrepareBuffer() { buffer.Resize(block_size); }
 
   void Fetch() {
-    if (++fetched == kBlocksReadInTurn) {
+    if (!reading_ahead && fetched >= kBlocksReadInTurn * buffer.size()) {
       // A long file: the rest is read ahead, while the lines read so far are worked on.
       reader = std::make_unique<TReadAheadFile>(std::move(reader), buffer.size());
+      reading_ahead = true;
     }
     std::size_t got = 0;
     if (int error = reader->Read(buffer.data(), buffer.size(), got)) Fail(error);
+    fetched += got;
     pos = 0;
     if (got == 0) {
       limit = 0;
@@ -175,6 +179,7 @@ void TLineFile::OpenForReading(const std::string& name) {
   s.pos = s.limit = 0;
   s.at_file_end = s.at_data_end = s.skip_lf = false;
   s.fetched = 0;
+  s.reading_ahead = false;
 }
 
 void TLineFile::CreateForWriting(const std::string& name) {
