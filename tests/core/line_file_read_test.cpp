@@ -37,12 +37,17 @@ std::string LongLine(std::size_t size) {
   return line;
 }
 
-// Lines of 0 to 22 bytes, every fourth ended by a lone CR, the others by CR LF, then a line cut
-// by a Ctrl-Z and lines after it: 514 bytes. In blocks of 7 bytes or fewer, the blocks after the
-// first 16 are read ahead, and after those 16 blocks lines span blocks, a CR ends a block with its
-// LF starting the next, lone CRs end lines, and the Ctrl-Z ends the data.
+// 64 KiB of lines of 99 bytes, then lines of 0 to 22 bytes, every fourth ended by a lone CR, the
+// others by CR LF, then a line cut by a Ctrl-Z and lines after it. After the first 64 KiB the
+// file is read ahead, and after that, in blocks of 7 bytes or fewer, lines span blocks, a CR
+// ends a block with its LF starting the next, lone CRs end lines, and the Ctrl-Z ends the data.
 ReadCase LongerThanSixteenBlocks() {
   ReadCase c{"LongerThanSixteenBlocks", "", {}};
+  while (c.bytes.size() < TLineFile::kDefaultBlockSize) {
+    const std::string line(99, static_cast<char>('a' + c.lines.size() % 26));
+    c.bytes += line + "\r\n";
+    c.lines.push_back(line);
+  }
   for (int i = 0; i < 40; ++i) {
     std::string line;
     for (int k = 0; k < i * 5 % 23; ++k) line += static_cast<char>('a' + (i + k) % 26);

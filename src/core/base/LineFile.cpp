@@ -18,10 +18,10 @@ namespace {
 constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr char kEndOfData = '\x1A';
-// The blocks' worth of a file read in turn with the lines: what follows them is read ahead, while
-// the lines read so far are worked on (the check of a list of a million lines took 0.05-0.07 s
-// so, 0.09-0.10 s without). Counted in bytes, not reads, so that a short file starts no thread
-// however short the reads the system gives.
+// The blocks' worth of a file read in turn with the lines, and at least one default block: what
+// follows them is read ahead, while the lines read so far are worked on (the check of a list of a
+// million lines took 0.05-0.07 s so, 0.09-0.10 s without). Counted in bytes, not reads, so that
+// a short file starts no thread however short its blocks or the reads the system gives.
 constexpr std::size_t kBlocksReadInTurn = 16;
 
 // Codes for a step asked of a file in the wrong state (the classic runtime's numbering).
@@ -106,7 +106,8 @@ struct TLineFile::State {
   void PrepareBuffer() { buffer.Resize(block_size); }
 
   void Fetch() {
-    if (!reading_ahead && fetched >= kBlocksReadInTurn * buffer.size()) {
+    if (!reading_ahead &&
+        fetched >= std::max(kBlocksReadInTurn * buffer.size(), TLineFile::kDefaultBlockSize)) {
       // A long file: the rest is read ahead, while the lines read so far are worked on.
       reader = std::make_unique<TReadAheadFile>(std::move(reader), buffer.size());
       reading_ahead = true;
