@@ -265,25 +265,6 @@ std::string_view TLineFile::ReadNextLineView(std::string& spill) {
   }
 }
 
-std::string_view TLineFile::ReadWholeLinesView(std::size_t max_bytes) {
-  State& s = *state_;
-  s.Expect(State::Mode::kReading);
-  // The last CR with a byte after it in the block (which tells whether an LF pairs with it).
-  const std::size_t stop = s.limit - s.pos > max_bytes ? s.pos + max_bytes : s.limit;
-  std::size_t cr = stop;
-  while (cr > s.pos && (s.buffer[cr - 1] != kCR || cr == s.limit)) --cr;
-  if (cr == s.pos) return {};
-  std::size_t end = cr;  // just after the CR
-  if (s.buffer[end] == kLF) ++end;
-  const std::string_view lines(s.buffer.data() + s.pos, end - s.pos);
-  s.pos = end;
-  return lines;
-}
-
-void TLineFile::PutBack(std::size_t bytes) {
-  state_->pos -= bytes;
-}
-
 void TLineFile::WriteNextLine(std::string_view line) {
   State& s = *state_;
   s.Expect(State::Mode::kWriting);

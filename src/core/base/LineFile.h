@@ -39,14 +39,6 @@ class TLineFile {
   // The same line without a copy where it lies whole in the block read: a view into the block,
   // or where it spans blocks, into spill (its storage reused). Valid until the next step.
   std::string_view ReadNextLineView(std::string& spill);
-  // The next lines at once, where they lie whole in the block read (up to max_bytes of them, and
-  // the LF that may pair with the last CR): the bytes as they stand, each line followed by its CR
-  // and the LF paired with it, if any; empty where not even the next line lies whole there
-  // (ReadNextLineView reads it). Valid until the next step. PutBack(bytes) then gives back the last
-  // bytes of those, so that the next step reads them again (at most the view's size, and right
-  // after it).
-  std::string_view ReadWholeLinesView(std::size_t max_bytes);
-  void PutBack(std::size_t bytes);
   void WriteNextLine(std::string_view line);
   // Lines each followed by CR LF, written as they stand: WriteNextLine of each line in turn.
   void WriteLines(std::string_view lines_with_breaks);

@@ -184,15 +184,7 @@ bool TListLines::NextInto(TListBlock& block) {
 
 bool TListLines::ReadInto(TListBlock& block, std::size_t bytes, int lines) {
   block.Clear();
-  while (block.Bytes() < bytes && block.LineCount() < lines && !file_.AtEnd()) {
-    // The lines that lie whole in the file's block in one go, else the next line alone.
-    const std::string_view whole = file_.ReadWholeLinesView(bytes - block.Bytes());
-    if (whole.empty()) {
-      NextInto(block);
-      continue;
-    }
-    file_.PutBack(whole.size() - block.AddLines(whole, lines - block.LineCount()));
-  }
+  while (block.Bytes() < bytes && block.LineCount() < lines && NextInto(block)) continue;
   return block.LineCount() > 0;
 }
 
@@ -215,31 +207,14 @@ void TListLines::Close() {
 }
 
 void TListBlock::Fields(int i, std::vector<std::string_view>& fields) const {
-  const TLine& line = lines_[static_cast<std::size_t>(i)];
-  SplitListLine(std::string_view(text_).substr(line.begin, line.end - line.begin), fields);
+  const std::size_t begin = i == 0 ? 0 : ends_[static_cast<std::size_t>(i) - 1];
+  SplitListLine(std::string_view(text_).substr(begin, ends_[static_cast<std::size_t>(i)] - begin),
+                fields);
 }
 
 void TListBlock::Add(std::string_view line) {
-  const std::size_t begin = text_.size();
   text_.append(line);
-  lines_.push_back({begin, text_.size()});
-}
-
-std::size_t TListBlock::AddLines(std::string_view bytes, int max_lines) {
-  const char* const start = bytes.data();
-  const char* const end = start + bytes.size();
-  const char* p = start;
-  for (int added = 0; added < max_lines && p < end; ++added) {
-    const auto* cr =
-        static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
-    if (cr == nullptr) break;  // not a whole line
-    const std::size_t base = text_.size() + static_cast<std::size_t>(p - start);
-    lines_.push_back({base, base + static_cast<std::size_t>(cr - p)});
-    p = cr + 1;
-    if (p < end && *p == '\n') ++p;
-  }
-  text_.append(start, static_cast<std::size_t>(p - start));
-  return static_cast<std::size_t>(p - start);
+  ends_.push_back(text_.size());
 }
 
 void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {

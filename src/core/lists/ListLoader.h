@@ -41,33 +41,25 @@ int CountListRows(const std::string& name, int columns);
 // Both passes of the check, one after the other.
 TListShape CheckListFile(const std::string& name);
 
-// A run of list lines read by TListLines::NextInto or ReadInto and kept apart from the file, each
-// cut into its fields as Fields cuts the line it reads: for lines read on one thread and used on
-// another.
+// A run of list lines read by TListLines::NextInto and kept apart from the file, each cut into
+// its fields as Fields cuts the line it reads: for lines read on one thread and used on another.
 class TListBlock {
  public:
-  int LineCount() const { return static_cast<int>(lines_.size()); }
-  // The bytes it holds (the lines' breaks included where they came with them).
+  int LineCount() const { return static_cast<int>(ends_.size()); }
+  // The bytes of the lines it holds.
   std::size_t Bytes() const { return text_.size(); }
   // The fields of line i (0 <= i < LineCount()), views into the block.
   void Fields(int i, std::vector<std::string_view>& fields) const;
   void Add(std::string_view line);
-  // Adds the first lines of bytes, whole lines each followed by CR or CR LF (as
-  // TLineFile::ReadWholeLinesView gives them), at most max_lines of them; gives the bytes used.
-  std::size_t AddLines(std::string_view bytes, int max_lines);
   // No lines, the room kept for the next ones.
   void Clear() {
     text_.clear();
-    lines_.clear();
+    ends_.clear();
   }
 
  private:
-  struct TLine {
-    std::size_t begin;
-    std::size_t end;
-  };
-  std::string text_;          // the lines one after another
-  std::vector<TLine> lines_;  // where each line lies in text_
+  std::string text_;               // the lines one after another
+  std::vector<std::size_t> ends_;  // where each line ends in text_
 };
 
 // The blocks a list is read in: the line file's own (larger ones measured no faster, and cost
