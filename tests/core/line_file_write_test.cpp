@@ -83,8 +83,9 @@ TEST(WriteTest, WrittenLinesReadBackTheSame) {
   EXPECT_EQ(read, lines);
 }
 
-// Lines handed over with their breaks, shorter than a block, as long as one and longer, among
-// single lines: the file holds them in the order they came, whatever the block size.
+// Lines handed over with their breaks, shorter than a block, as long as one, longer and over two
+// blocks long, among single lines: the file holds them in the order they came, whatever the block
+// size.
 TEST(WriteTest, LinesWithTheirBreaksGoInTurnWithSingleLines) {
   test::TempDir dir;
   const std::string long_lines = std::string(40, 'l') + "\r\n" + std::string(30, 'm') + "\r\n";
@@ -101,9 +102,12 @@ TEST(WriteTest, LinesWithTheirBreaksGoInTurnWithSingleLines) {
     file.WriteLines(std::string(block, 'k'));  // exactly a block
     file.WriteNextLine("z");
     file.WriteLines(long_lines);
+    const std::string blocks = std::string(5 * block + 1, 'r') + "\r\n";
+    file.WriteLines(blocks);
     file.FlushAndClose();
-    EXPECT_EQ(test::ReadFileBytes(dir.File("t.bat")),
-              "a\r\nbb\r\n\r\n" + long_lines + std::string(block, 'k') + "z\r\n" + long_lines);
+    EXPECT_EQ(
+        test::ReadFileBytes(dir.File("t.bat")),
+        "a\r\nbb\r\n\r\n" + long_lines + std::string(block, 'k') + "z\r\n" + long_lines + blocks);
   }
 }
 

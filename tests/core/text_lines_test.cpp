@@ -76,6 +76,36 @@ TEST(TTextLines, AViewIsCopiedBeforeAChange) {
   EXPECT_EQ(test::AllLines(lines), (test::Lines{"a", "b", "x"}));
 }
 
+// For a save, runs of lines broken by CR LF are given as they stand, read in place: where every
+// break is a CR LF, the whole text at once.
+TEST(TTextLines, LinesBrokenByCrLfAreSavedAsTheyStand) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> pieces;
+  };
+  const Case cases[] = {
+      {"a\r\nbc\r\n\r\n", {"a\r\nbc\r\n\r\n"}},
+      {"a\r\nb", {"a\r\nb", "\r\n"}},
+      {"a\r\nb\nc\r\nd\r", {"a\r\nb", "\r\n", "c\r\nd", "\r\n"}},
+      {"\n\r\n", {"", "\r\n", "\r\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.text));
+    TTextLines lines;
+    lines.SetView(c.text);
+    std::vector<std::string> pieces;
+    lines.ForEachCrLfPiece([&](std::string_view piece) {
+      // Every piece but the CR LF put in a break's place is read in place.
+      const bool in_place = piece.data() >= c.text.data() &&
+                            piece.data() + piece.size() <= c.text.data() + c.text.size();
+      EXPECT_TRUE(piece.empty() || piece == "\r\n" || in_place) << ::testing::PrintToString(piece);
+      pieces.emplace_back(piece);
+    });
+    EXPECT_EQ(pieces, c.pieces);
+    EXPECT_TRUE(lines.IsView());
+  }
+}
+
 // The bytes an append leaves, which the line-level rules above see only through LineAt.
 TEST(TTextLines, AppendLeavesTheseBytes) {
   using namespace std::string_literals;

@@ -289,9 +289,16 @@ void TLineFile::WriteLines(std::string_view lines_with_breaks) {
     s.Append(lines_with_breaks.data(), lines_with_breaks.size());
     return;
   }
-  // A block or more: what waits goes first, then these straight from where they are.
+  // A block or more: what waits goes first, then these straight from where they are, in pieces
+  // of one to two blocks (so that a long text reaches the disk as it is written, as full blocks
+  // would, not all at the end).
   s.WriteOut(s.buffer.data(), s.used);
   s.used = 0;
+  const std::size_t block = s.buffer.size();
+  while (lines_with_breaks.size() >= 2 * block) {
+    s.WriteOut(lines_with_breaks.data(), block);
+    lines_with_breaks.remove_prefix(block);
+  }
   s.WriteOut(lines_with_breaks.data(), lines_with_breaks.size());
 }
 

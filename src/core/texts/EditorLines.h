@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,17 @@ class IEditorLines {
   // A hint before a long run of appends: about bytes more are coming, so the text may make room
   // for them at once instead of growing step by step. Changes nothing that can be read.
   virtual void ExpectAppends(std::size_t bytes) { (void)bytes; }
+  // Calls piece with every line in order, each followed by CR LF, in pieces that together are
+  // exactly those bytes (what a save writes). An editor that holds its lines so gives them in
+  // long pieces read in place; by default each line is a piece of its own.
+  virtual void ForEachCrLfPiece(const std::function<void(std::string_view)>& piece) const {
+    std::string line;
+    for (int i = 0, count = LineCount(); i < count; ++i) {
+      LineAt(i, line);
+      line += "\r\n";
+      piece(line);
+    }
+  }
 };
 
 }  // namespace vindrel

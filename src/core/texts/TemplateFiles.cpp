@@ -37,12 +37,8 @@ void SaveLinesFile(IFileDialog& dialog, const IEditorLines& editor) {
   if (!dialog.Execute()) return;
   TLineFile file(nullptr, kSaveBlock);
   file.CreateForWriting(dialog.FileName());
-  const int count = editor.LineCount();
-  std::string line;  // one buffer for every line
-  for (int i = 0; i < count; ++i) {
-    editor.LineAt(i, line);
-    file.WriteNextLine(line);
-  }
+  // A generated script's lines go as the editor holds them, not copied out one by one.
+  editor.ForEachCrLfPiece([&file](std::string_view piece) { file.WriteLines(piece); });
   file.FlushAndClose();
 }
 

@@ -128,6 +128,24 @@ void TTextLines::Index() const {
   indexed_ = size;
 }
 
+void TTextLines::ForEachCrLfPiece(const std::function<void(std::string_view)>& piece) const {
+  const std::string_view text = Text();
+  std::size_t from = 0;  // where the run of lines not yet given begins
+  std::size_t at = 0;
+  std::size_t brk = 0;
+  while (const std::size_t end = NextBreakEnd(text.data(), text.size(), at, brk)) {
+    if (end - brk != 2) {
+      // A lone CR or LF: the run ends before it, and a CR LF stands in its place.
+      piece(text.substr(from, brk - from));
+      piece("\r\n");
+      from = end;
+    }
+    at = end;
+  }
+  if (from < text.size()) piece(text.substr(from));
+  if (at < text.size()) piece("\r\n");  // the last line had no break
+}
+
 int TTextLines::LineCount() const {
   const std::string_view text = Text();
   if (viewing_ && indexed_ < text.size()) {

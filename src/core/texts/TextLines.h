@@ -34,6 +34,9 @@ class TTextLines : public IEditorLines {
   // Makes room for exactly bytes more at once; where that much memory is not to be had, the
   // text grows step by step as without the hint.
   void ExpectAppends(std::size_t bytes) override;
+  // Runs of lines whose breaks are CR LF go as they stand, read in place: a text whose every
+  // break is a CR LF is one piece (with a CR LF of its own after a last line without a break).
+  void ForEachCrLfPiece(const std::function<void(std::string_view)>& piece) const override;
 
   // The line breaks in text: CR LF, a lone CR and a lone LF each count once. Reads the text in
   // one pass and keeps no index: for an editor that makes room for the lines of a text first.

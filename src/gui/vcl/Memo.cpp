@@ -35,6 +35,10 @@ void TMemo::ExpectAppends(std::size_t bytes) {
   text_->ExpectAppends(bytes);
 }
 
+void TMemo::ForEachCrLfPiece(const std::function<void(std::string_view)>& piece) const {
+  text_->Held().ForEachCrLfPiece(piece);
+}
+
 std::string TMemo::Text() const {
   return std::string(text_->Held().Text());
 }

@@ -33,6 +33,7 @@ class TMemo : public TControl, public IEditorLines {
   void AppendWholeLines(std::string_view text) override;
   bool LinesStayAsRead() const override { return true; }
   void ExpectAppends(std::size_t bytes) override;
+  void ForEachCrLfPiece(const std::function<void(std::string_view)>& piece) const override;
 
   // The whole text, bytes as stored.
   std::string Text() const;

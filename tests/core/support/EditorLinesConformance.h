@@ -59,7 +59,7 @@ class EditorLinesConformance : public ::testing::TestWithParam<EditorLinesFactor
 };
 
 // How a text is cut into lines: CR LF, a lone CR and a lone LF each break a line, and the empty
-// piece after the last break is no line.
+// piece after the last break is no line. Given for a save, the lines each have CR LF after them.
 TEST_P(EditorLinesConformance, TextIsCutIntoLines) {
   struct Case {
     std::string text;
@@ -87,6 +87,10 @@ TEST_P(EditorLinesConformance, TextIsCutIntoLines) {
     const auto editor = Make(c.text);
     EXPECT_EQ(editor->LineCount(), static_cast<int>(c.lines.size()));
     EXPECT_EQ(AllLines(*editor), c.lines);
+    std::string saved, expected;
+    editor->ForEachCrLfPiece([&saved](std::string_view piece) { saved += piece; });
+    for (const std::string& line : c.lines) expected += line + "\r\n";
+    EXPECT_EQ(saved, expected);
   }
 }
 
