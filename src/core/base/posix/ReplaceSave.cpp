@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/base/FilePaths.h"
+#include "core/base/posix/LateClose.h"
 #include "core/base/posix/NewNameSave.h"
 
 namespace vindrel::posix {
@@ -146,14 +147,16 @@ int TReplaceSave::Replace(int target) {
     // for the link: the same content goes in place.
     in_place = error != 0 && (link_failed || IsOutOfRoom(error));
   }
-  close(target);
-  if (in_place) {
+  if (in_place || error != 0) {
+    close(target);
+    if (!in_place) return error;
     if (int switch_error = GoInPlace()) return switch_error;
     return in_place_->Commit();
   }
-  if (error != 0) return error;
   steps_.SyncFolder(FolderOf(name_));
   content_.Drop();
+  // The replaced file goes with this last descriptor of it: a large one after the save returns.
+  CloseReplacedFile(target, now.st_size);
   return 0;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/base/FilePaths.h"
 #include "core/base/posix/InPlaceSave.h"
+#include "core/base/posix/LateClose.h"
 #include "core/base/posix/NewNameSave.h"
 #include "core/base/posix/PosixRecoveryCopy.h"
 #include "core/base/posix/ReplaceSave.h"
@@ -59,6 +60,8 @@ int BeginOnExisting(const TSteps& steps, const std::string& name,
 
 int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
                        std::unique_ptr<ISaveFile>& save) {
+  // The room files replaced by earlier saves take is free before this one needs any.
+  WaitForLateCloses();
   const int descriptor = TStreamSave::DescriptorNamed(name);
   if (descriptor >= 0) return TStreamSave::Begin(steps, name, descriptor, save);
   const int error = TNewNameSave::Begin(steps, name, save);
