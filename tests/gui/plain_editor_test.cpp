@@ -16,6 +16,8 @@ using namespace vindrel::test;
 
 namespace {
 
+using Sci = QsciScintillaBase;
+
 QByteArray B(const std::string& s) {
   return QByteArray::fromStdString(s);
 }
@@ -114,6 +116,35 @@ class PlainEditorTest : public QObject {
     QCOMPARE(editor->BytesInPlace().has_value(), !windows1252);
     // Handed over, not typed: nothing to undo.
     QVERIFY(!editor->isUndoAvailable());
+  }
+
+  // A text handed over goes into a document whose positions fit it: 32-bit ones for one under a
+  // gigabyte, also after a text that needed 64-bit ones. A new document keeps the old one's
+  // code page, tab width and line ends.
+  void aTextGetsADocumentWithPositionsToFitIt() {
+    TMemo memo(nullptr, "Memo");
+    PlainEditor* editor = Editor(memo);
+    QCOMPARE(editor->SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS),
+             long{Sci::SC_DOCUMENTOPTION_STYLES_NONE});
+    // As a text of several gigabytes would have left it.
+    const long large = editor->SendScintilla(
+        Sci::SCI_CREATEDOCUMENT, 0UL,
+        long{Sci::SC_DOCUMENTOPTION_STYLES_NONE | Sci::SC_DOCUMENTOPTION_TEXT_LARGE});
+    editor->SendScintilla(Sci::SCI_SETDOCPOINTER, 0UL, large);
+    editor->SendScintilla(Sci::SCI_RELEASEDOCUMENT, 0UL, large);
+    editor->SendScintilla(Sci::SCI_SETCODEPAGE, long{Sci::SC_CP_UTF8});
+    editor->SendScintilla(Sci::SCI_SETTABWIDTH, 3L);
+    editor->SetBytes("s\xc3\xa5\r\n\tx");
+    QCOMPARE(editor->SendScintilla(Sci::SCI_GETDOCUMENTOPTIONS),
+             long{Sci::SC_DOCUMENTOPTION_STYLES_NONE});
+    QCOMPARE(editor->SendScintilla(Sci::SCI_GETCODEPAGE), long{Sci::SC_CP_UTF8});
+    QCOMPARE(editor->SendScintilla(Sci::SCI_GETTABWIDTH), 3L);
+    QCOMPARE(editor->text(), QString::fromUtf8("s\xc3\xa5\r\n\tx"));
+    QCOMPARE(B(memo.Text()), QByteArray("s\xc3\xa5\r\n\tx"));
+    editor->setFocus();
+    editor->SendScintilla(Sci::SCI_DOCUMENTEND);
+    Press(editor, "\n");
+    QCOMPARE(B(memo.Text()), QByteArray("s\xc3\xa5\r\n\tx\r\n"));
   }
 
   // Alt with a character key is an accelerator of the window, never typing; Ctrl+Alt (AltGr on

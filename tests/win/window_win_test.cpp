@@ -112,10 +112,8 @@ TEST_F(WindowTest, ControlsAreTheNativeOnesInTheirPlaces) {
     EXPECT_EQ(SendMessageA(editor, SCI_STYLEGETSIZEFRACTIONAL, STYLE_DEFAULT, 0),
               MulDiv(11, 7200, GetDeviceCaps(screen, LOGPIXELSY)));
     ReleaseDC(editor, screen);
-    // No style byte beside each byte of text; beyond 2 GB where the address space reaches.
-    EXPECT_EQ(
-        SendMessageA(editor, SCI_GETDOCUMENTOPTIONS, 0, 0),
-        SC_DOCUMENTOPTION_STYLES_NONE | (sizeof(void*) == 8 ? SC_DOCUMENTOPTION_TEXT_LARGE : 0));
+    // No style byte beside each byte of text; 32-bit positions until a text needs more.
+    EXPECT_EQ(SendMessageA(editor, SCI_GETDOCUMENTOPTIONS, 0, 0), SC_DOCUMENTOPTION_STYLES_NONE);
   }
   EXPECT_TRUE(GetWindowLongPtrA(Handle(form_.Lista), GWL_STYLE) & LVS_OWNERDATA);
 }

@@ -20,13 +20,15 @@ class TScintillaText {
   explicit TScintillaText(Send send) : send_(std::move(send)) {}
 
   // A plain text box: a new document without style bytes (with no colouring they would all be
-  // 0, one beside every byte of the text) and, where the address space allows a text beyond
-  // 2 GB, with 64-bit positions; no margins but two pixels on the left; no wrapping (and a
-  // layout kept for the caret's line alone) and no horizontal scroll bar (a long line scrolls
-  // sideways with the caret); Enter inserts CR LF; line ends not shown; no caret line; lines break
-  // at CR LF, a lone CR and a lone LF alone, as in the editors' line model, never at a Unicode line
-  // end. The editor holds the new document alone: its earlier one is let go (a backend that must
-  // keep it takes a reference first).
+  // 0, one beside every byte of the text) and with 32-bit positions (a text handed over of a
+  // gigabyte or more gets a new document with 64-bit positions where the address space allows a
+  // text beyond 2 GB, and a smaller one a new 32-bit document again, with the same code page and
+  // tab width); no margins but two pixels on the left; no wrapping (and a layout kept for the
+  // caret's line alone) and no horizontal scroll bar (a long line scrolls sideways with the
+  // caret); Enter inserts CR LF; line ends not shown; no caret line; lines break at CR LF, a lone
+  // CR and a lone LF alone, as in the editors' line model, never at a Unicode line end. The
+  // editor holds the new document alone: its earlier one is let go (a backend that must keep it
+  // takes a reference first).
   void SetUpPlainTextBox() const;
 
   // A text handed over in place of the editor's: BeginText with the bytes expected in all and
@@ -47,6 +49,8 @@ class TScintillaText {
   std::size_t LineBreaks() const;
 
  private:
+  // A new empty document in the editor's, with the old one's settings.
+  void UseNewDocument(bool large_positions) const;
   std::intptr_t Call(unsigned message, std::uintptr_t wparam = 0, std::intptr_t lparam = 0) const {
     return send_(message, wparam, lparam);
   }
