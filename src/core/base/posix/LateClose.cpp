@@ -101,7 +101,7 @@ class TLateCloses {
     for (const int fd : pending_) close(fd);
     pending_.clear();
     closing_ = false;
-    static_cast<void>(thread_.release());
+    if (thread_) thread_->detach();  // the parent's: nothing to join here
     mutex_.unlock();
   }
 
