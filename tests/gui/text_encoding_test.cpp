@@ -33,6 +33,11 @@ class TextEncodingTest : public QObject {
         << QByteArray(7, 'a') + "\xc3\xa5" + QByteArray(9, 'b') << true;
     QTest::newRow("latin-1 inside the last word")
         << QByteArray(8, 'a') + "abc\xe5" + "defg" << false;
+    QTest::newRow("latin-1 ending a run of four words")
+        << QByteArray(31, 'a') + "\xe5" + QByteArray(40, 'b') << false;
+    QTest::newRow("character across a run of four words' end")
+        << QByteArray(31, 'a') + "\xc3\xa5" + QByteArray(40, 'b') << true;
+    QTest::newRow("runs of four words then cut short") << QByteArray(64, 'a') + "\xc3" << false;
   }
 
   void validUtf8() {

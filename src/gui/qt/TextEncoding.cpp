@@ -10,10 +10,14 @@ bool IsValidUtf8(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const auto* end = p + bytes.size();
   while (p < end) {
-    // A script is mostly ASCII: eight bytes at a time while none has its high bit set.
+    // A script is mostly ASCII: 32 bytes at a time, then eight, while none has its high bit set.
     constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    std::uint64_t word;
-    while (end - p >= 8 && (std::memcpy(&word, p, sizeof word), (word & kHighBits) == 0)) p += 8;
+    std::uint64_t words[4];
+    while (end - p >= 32 && (std::memcpy(words, p, sizeof words),
+                             ((words[0] | words[1] | words[2] | words[3]) & kHighBits) == 0)) {
+      p += 32;
+    }
+    while (end - p >= 8 && (std::memcpy(words, p, 8), (words[0] & kHighBits) == 0)) p += 8;
     if (p == end) break;
     const unsigned char c = *p;
     if (c < 0x80) {
