@@ -51,12 +51,20 @@ AWK
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 megabytes() { awk -v b="$(stat -c %s "$1")" 'BEGIN { printf "%.1f", b / 1e6 }'; }
 
+# Every run starts with nothing waiting to be written: what the runs before left unsynced (the
+# scripts written to standard output, awk's) would otherwise go to the disk during a later run,
+# whenever the kernel's writeback comes round (after 30 s), and slow that run's own sync by chance
+# (measured here: the window's save 0.40-0.51 s in a full bench run, 0.17-0.19 s in runs of it
+# alone).
+settle() { sync; }
+
 # Runs a command runs times under /usr/bin/time; leaves "seconds peak_kib" lines in $work/$name.
 timed() {
   local name=$1 out=$2 count=$3
   shift 3
   : > "$work/$name"
   for ((i = 0; i < count; i++)); do
+    settle
     /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$out"
     cat "$work/time" >> "$work/$name"
   done
@@ -86,6 +94,7 @@ window_runs() {
   local name=$1 count=$2 malloc_conf=$3
   : > "$work/$name"
   for ((i = 0; i < count; i++)); do
+    settle
     env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$work/run" ${malloc_conf:+MALLOC_CONF=$malloc_conf} \
       "$window" "$work/lista.skv" "$work/mall.skt" "$work/window.bat" >> "$work/$name"
   done
