@@ -127,6 +127,23 @@ class HeldTextTest : public QObject {
     QCOMPARE(widget.writes, 0);
   }
 
+  // Whole lines appended at once go to the widget as they are when they make half a piece or
+  // more and nothing waits in the copy before them; fewer wait in the copy, and so does what
+  // follows them.
+  void wholeLinesOfHalfAPieceGoAsTheyAre() {
+    PieceWidget widget("");
+    widget.ForReplacement().ClearLines();
+    widget.ExpectAppends(100);
+    widget.AppendWholeLines("abcdefg\r\n");
+    widget.AppendWholeLines("h\r\n");
+    widget.AppendWholeLines("ijklmnop\r\n");
+    widget.Release();
+    QCOMPARE(widget.Bytes(), std::string("abcdefg\r\nh\r\nijklmnop\r\n"));
+    const std::vector<std::string> calls{"begin 100 abcdefg\r\n", "piece abcdefg\r\n",
+                                         "piece h\r\nijklmnop\r\n", "end"};
+    QCOMPARE(widget.calls, calls);
+  }
+
   void aReadBetweenPiecesSeesTheWholeText() {
     PieceWidget widget("");
     widget.ForReplacement().ClearLines();

@@ -51,8 +51,9 @@ void THeldText::AppendLine(std::string_view s) {
 
 void THeldText::AppendWholeLines(std::string_view text) {
   if (!in_pieces_) ForChange();
-  // Lines enough for a piece of their own go to the widget as they are, without a copy.
-  if (lines_.Text().empty() && SendPiece(text)) return;
+  // Lines enough for half a piece or more go to the widget as they are, without a copy (a
+  // generated script's blocks are about a piece each, some bytes short of it or beyond).
+  if (lines_.Text().empty() && SendPiece(text, PieceBytes() / 2)) return;
   lines_.AppendWholeLines(text);
   SendFullPiece();
 }
@@ -66,13 +67,13 @@ void THeldText::ExpectAppends(std::size_t bytes) {
 }
 
 void THeldText::SendFullPiece() {
-  if (SendPiece(lines_.Text())) lines_.ClearKeepingRoom();
+  if (SendPiece(lines_.Text(), PieceBytes())) lines_.ClearKeepingRoom();
 }
 
-bool THeldText::SendPiece(std::string_view text) {
+bool THeldText::SendPiece(std::string_view text, std::size_t least) {
   const bool complete = expected_ > 0 && sent_ + text.size() >= expected_;
-  if (!(complete || text.size() >= PieceBytes()) || text.empty() || text.back() != '\n' ||
-      gathered_ || !TakesPieces()) {
+  if (!(complete || text.size() >= least) || text.empty() || text.back() != '\n' || gathered_ ||
+      !TakesPieces()) {
     return false;
   }
   writing_ = true;

@@ -17,7 +17,8 @@ namespace vindrel {
 //
 // A long run of appends (a generated script) may instead reach a backend that takes its text in
 // pieces: whenever the copy has grown to PieceBytes and ends in a line break, it goes to the
-// widget and the copy starts again from empty, so the whole text is never held twice. The
+// widget and the copy starts again from empty, so the whole text is never held twice; whole
+// lines appended at once, half a piece or more, go while the copy is empty as they are. The
 // pieces together are exactly the text the copy would have held; a read of the text in between
 // gathers them back from the widget, and the text then goes back whole at Release, as without
 // pieces (so that reads between appends do not send and gather the text again and again). Once
@@ -77,8 +78,9 @@ class THeldText {
   // ends in a line break.
   void SendFullPiece();
   // Sends text (the copy's, or lines that follow it when it is empty) as the next piece where it
-  // makes a full one, or the rest of the expected text, and ends in a line break; true if sent.
-  bool SendPiece(std::string_view text);
+  // has at least least bytes, or is the rest of the expected text, and ends in a line break; true
+  // if sent.
+  bool SendPiece(std::string_view text, std::size_t least);
   // Ends a run of pieces: the widget's text and the copy made one text again, in the copy.
   void GatherPieces();
   // Tells the backend the pieces are over.
