@@ -60,14 +60,15 @@ void TScintillaText::SetUpPlainTextBox() const {
 }
 
 void TScintillaText::BeginText(std::size_t expected_bytes, std::string_view first_piece) const {
-  const bool large = WantsLargePositions(expected_bytes + kTypingRoom);
+  const std::size_t room = expected_bytes + kTypingRoom;
+  const bool large = WantsLargePositions(room);
   if (large != ((Call(SCI_GETDOCUMENTOPTIONS) & SC_DOCUMENTOPTION_TEXT_LARGE) != 0)) {
     UseNewDocument(large);
   }
   Call(SCI_SETUNDOCOLLECTION, 0);
   Call(SCI_CLEARALL);
-  ReadyFreshMemory(expected_bytes + kTypingRoom);
-  Call(SCI_ALLOCATE, expected_bytes + kTypingRoom);
+  ReadyFreshMemory(room);
+  Call(SCI_ALLOCATE, room);
   // The table of line starts made at its full size at once (grown line by line, it is copied
   // again and again): as the first piece has its lines, with a little to spare where more
   // pieces follow; should the rest have more, the table grows as it must. (A Scintilla too old
