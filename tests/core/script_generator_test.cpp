@@ -327,6 +327,20 @@ TEST(GenerateScript, TakesTheTemplateLineCountAnewForEveryRow) {
   EXPECT_EQ(script_template.progress_at_row_start, (std::vector<int>{0, 1, 2}));
 }
 
+// A template called fixed is read for the first row alone; the rows after it take its lines as
+// they were read then.
+TEST(RowExpansion, AFixedTemplateIsReadForTheFirstRowAlone) {
+  TListTable table;
+  Fill(table, {{"a"}, {"b"}, {"c"}});
+  TGaugeModel gauge;
+  const GrowingTemplate script_template(gauge);
+  TTextLines script;
+  TRowExpansion expansion(script_template, script, TRowExpansion::TTemplate::kFixed);
+  for (int row = 1; row <= 3; ++row) expansion.AppendRow(table, row);
+  EXPECT_EQ(AllLines(script), (Lines{"L0.1a", "L0.1b", "L0.1c"}));
+  EXPECT_EQ(script_template.progress_at_row_start.size(), 1u);
+}
+
 TEST(GenerateScript, ScriptLinesFollowTheEditorsLineRules) {
   // A cell holding a lone LF (a list file with LF line ends loads as one row) breaks the script
   // line in two; an empty script line after a line is its own line.

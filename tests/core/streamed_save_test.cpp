@@ -112,8 +112,8 @@ const MixedCase kMixedCases[] = {
 
 class StreamedSaveMixed : public ::testing::TestWithParam<MixedCase> {};
 
-// Whole lines at once among single appends, wherever the text held stands: the file holds what
-// saving one editor that got each line by AppendLine writes.
+// Whole lines at once among single appends, wherever the text held stands, copied or taken: the
+// file holds what saving one editor that got each line by AppendLine writes.
 TEST_P(StreamedSaveMixed, AreTheBytesOfAppendingEachLine) {
   test::TempDir dir;
   TTextLines editor;
@@ -124,22 +124,30 @@ TEST_P(StreamedSaveMixed, AreTheBytesOfAppendingEachLine) {
   SaveLinesFile(dialog, editor);
   const std::string expected = ReadFileBytes(dir.File("editor.bat"));
 
-  for (std::size_t block :
-       {std::size_t{1}, std::size_t{7}, std::size_t{64}, TStreamedSave::kDefaultBlockSize}) {
-    SCOPED_TRACE(block);
-    const std::string name = dir.Write("streamed.bat", "an older, longer file\r\n");
-    TStreamedSave save(name, block);
-    for (const MixedAppend& append : GetParam().appends) {
-      if (append.at_once) {
-        std::string text;
-        for (const std::string& line : append.lines) text.append(line).append("\r\n");
-        save.AppendWholeLines(text);
-      } else {
-        for (const std::string& line : append.lines) save.AppendLine(line);
+  for (const bool taking : {false, true}) {
+    for (std::size_t block :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, TStreamedSave::kDefaultBlockSize}) {
+      SCOPED_TRACE(block);
+      SCOPED_TRACE(taking ? "TakeWholeLines" : "AppendWholeLines");
+      const std::string name = dir.Write("streamed.bat", "an older, longer file\r\n");
+      TStreamedSave save(name, block);
+      for (const MixedAppend& append : GetParam().appends) {
+        if (append.at_once) {
+          std::string text;
+          for (const std::string& line : append.lines) text.append(line).append("\r\n");
+          if (taking) {
+            save.TakeWholeLines(text);
+            EXPECT_TRUE(text.empty());
+          } else {
+            save.AppendWholeLines(text);
+          }
+        } else {
+          for (const std::string& line : append.lines) save.AppendLine(line);
+        }
       }
+      save.Finish();
+      EXPECT_TRUE(ReadFileBytes(name) == expected) << "the files differ";
     }
-    save.Finish();
-    EXPECT_TRUE(ReadFileBytes(name) == expected) << "the files differ";
   }
 }
 

@@ -82,7 +82,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
           // made once, instead of the text growing step by step into fresh memory.
           const std::size_t room = block_room_.load(std::memory_order_relaxed);
           block.ExpectAppends(room + room / 16);
-          TRowExpansion block_expansion(script_template, block);
+          TRowExpansion block_expansion(script_template, block, TRowExpansion::TTemplate::kFixed);
           append_rows(std::as_const(expanded.job), block_expansion);
           block_room_.store(block.Text().size(), std::memory_order_relaxed);
           expanded.block = std::move(block);
@@ -93,8 +93,9 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
       },
       [this, &append_rows_here, &done, &expansion](Expanded expanded) {
         if (expanded.block) {
-          script_.AppendWholeLines(expanded.block->Text());
-          spare_texts_.GiveBack(expanded.block->TakeText());
+          std::string text = expanded.block->TakeText();
+          script_.TakeWholeLines(text);
+          spare_texts_.GiveBack(std::move(text));
         } else {
           append_rows_here(std::as_const(expanded.job), expansion);
         }

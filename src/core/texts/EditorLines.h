@@ -32,6 +32,12 @@ class IEditorLines {
       begin = end + 2;
     }
   }
+  // AppendWholeLines(text), where the editor may keep text's storage instead of copying its
+  // bytes: text is left empty, holding the room of a string the editor is done with, or none.
+  virtual void TakeWholeLines(std::string& text) {
+    AppendWholeLines(text);
+    text.clear();
+  }
   // True where the lines change only through the calls here that change them: reading them
   // changes nothing, and nothing else writes them. Lines read once then stay as they were read
   // until such a call. False where that cannot be told.

@@ -10,6 +10,13 @@ namespace vindrel {
 
 template <class CellAt>
 void TRowExpansion::Append(const CellAt& cell) {
+  if (read_) {
+    for (std::size_t j = 0; j < count_; ++j) {
+      lines_[j].ExpandInto(cell, script_line_);
+      script_.AppendLine(script_line_);
+    }
+    return;
+  }
   const int count = script_template_.LineCount();
   if (lines_.size() < static_cast<std::size_t>(count)) lines_.resize(count);
   count_ = static_cast<std::size_t>(count);
@@ -20,6 +27,7 @@ void TRowExpansion::Append(const CellAt& cell) {
     line.ExpandInto(cell, script_line_);
     script_.AppendLine(script_line_);
   }
+  read_ = fixed_;
 }
 
 void TRowExpansion::AppendRow(const TListTable& table, int row) {

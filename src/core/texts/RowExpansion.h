@@ -21,10 +21,17 @@ class TListTable;
 //
 // The row is a row of a list table, or one the caller holds: the fields of one list line read
 // in place as the row a fresh table stores them in (TListTable::RowCell), never stored.
+//
+// A template that nobody changes while the rows go in (a copy kept for the run, never the script
+// itself) may be called fixed: its lines are then read at the first AppendRow that reads them
+// all, and taken as they were read for every row after it.
 class TRowExpansion {
  public:
-  TRowExpansion(const IEditorLines& script_template, IEditorLines& script)
-      : script_template_(script_template), script_(script) {}
+  enum class TTemplate { kReadEveryRow, kFixed };
+
+  TRowExpansion(const IEditorLines& script_template, IEditorLines& script,
+                TTemplate kind = TTemplate::kReadEveryRow)
+      : script_template_(script_template), script_(script), fixed_(kind == TTemplate::kFixed) {}
 
   void AppendRow(const TListTable& table, int row);
   // fields: the fields of the row's list line; opened false for a row no line wrote.
@@ -46,6 +53,8 @@ class TRowExpansion {
   IEditorLines& script_;
   std::vector<TTemplateLine> lines_;  // one per template line index
   std::size_t count_ = 0;             // the template's LineCount at the last AppendRow
+  const bool fixed_;
+  bool read_ = false;  // a fixed template's lines are all in lines_
   std::string template_line_;
   std::string script_line_;
 };

@@ -58,6 +58,22 @@ void TStreamedSave::AppendWholeLines(std::string_view text) {
   WriteFullBlock();
 }
 
+void TStreamedSave::TakeWholeLines(std::string& text) {
+  if (text.size() < kFileBlockSize / 2 || failure_ || !HeldTextIsSettled()) {
+    IEditorLines::TakeWholeLines(text);
+    return;
+  }
+  WriteHeldLines();
+  if (!block_.empty()) {
+    writer_.Hand(std::move(block_));
+    block_.clear();
+  }
+  std::string taken = writer_.EmptyBlock();
+  taken.swap(text);
+  writer_.Hand(std::move(taken));
+  written_ = true;
+}
+
 bool TStreamedSave::HeldTextIsSettled() const {
   const std::string_view text = held_.Text();
   return text.empty() || text.back() == '\n';
