@@ -106,6 +106,45 @@ TEST(TTextLines, LinesBrokenByCrLfAreSavedAsTheyStand) {
   }
 }
 
+// A long text, searched in parts: the pieces together are the text with a CR LF in every lone
+// break's place, a CR LF across two parts stays one, and every piece is read in place. A lone CR,
+// a lone LF, or a CR LF stands across each mebibyte's border.
+TEST(TTextLines, ALongTextIsSavedAsItsLinesAre) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  for (const std::string_view border : {"\r|x", "x|\n", "\r|\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(border)));
+    std::string text;
+    for (std::size_t k = 1; k <= 9; ++k) {
+      while (text.size() < k * kMiB - 64) text += "line of the script\r\n";
+      text.resize(k * kMiB - 1, 'y');
+      text.append(border.substr(0, 1)).append(border.substr(2));
+    }
+    text += "last";
+    std::string expected;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+      if (pair || (text[i] == '\n' && i > 0 && text[i - 1] == '\r')) {
+        expected += text[i];
+      } else if (text[i] == '\r' || text[i] == '\n') {
+        expected += "\r\n";
+      } else {
+        expected += text[i];
+      }
+    }
+    expected += "\r\n";
+    TTextLines lines;
+    lines.SetView(text);
+    std::string saved;
+    lines.ForEachCrLfPiece([&](std::string_view piece) {
+      const bool in_place =
+          piece.data() >= text.data() && piece.data() + piece.size() <= text.data() + text.size();
+      EXPECT_TRUE(piece.empty() || piece == "\r\n" || in_place);
+      saved.append(piece);
+    });
+    EXPECT_TRUE(saved == expected);
+  }
+}
+
 // The bytes an append leaves, which the line-level rules above see only through LineAt.
 TEST(TTextLines, AppendLeavesTheseBytes) {
   using namespace std::string_literals;

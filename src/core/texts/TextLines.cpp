@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
+#include "core/base/OrderedWork.h"
 #include "core/texts/HugePages.h"
 
 namespace vindrel {
@@ -130,20 +133,51 @@ void TTextLines::Index() const {
 
 void TTextLines::ForEachCrLfPiece(const std::function<void(std::string_view)>& piece) const {
   const std::string_view text = Text();
+  // The text in parts, searched for lone breaks on several threads and given here in order as
+  // each part's search ends: a long text goes on while the rest is still searched.
+  constexpr std::size_t kPartBytes = std::size_t{4} << 20;
+  struct TPart {
+    std::size_t begin;
+    std::size_t end;
+    std::vector<std::size_t> lone_breaks;  // where a lone CR or LF stands
+  };
+  std::size_t next = 0;
   std::size_t from = 0;  // where the run of lines not yet given begins
-  std::size_t at = 0;
-  std::size_t brk = 0;
-  while (const std::size_t end = NextBreakEnd(text.data(), text.size(), at, brk)) {
-    if (end - brk != 2) {
-      // A lone CR or LF: the run ends before it, and a CR LF stands in its place.
-      piece(text.substr(from, brk - from));
-      piece("\r\n");
-      from = end;
-    }
-    at = end;
-  }
-  if (from < text.size()) piece(text.substr(from));
-  if (at < text.size()) piece("\r\n");  // the last line had no break
+  TOrderedWork::Run(
+      [&]() -> std::optional<TPart> {
+        if (next >= text.size()) return std::nullopt;
+        const TPart part{next, std::min(next + kPartBytes, text.size()), {}};
+        next = part.end;
+        return part;
+      },
+      [text](TPart& part) {
+        std::size_t at = part.begin;
+        std::size_t brk = 0;
+        while (const std::size_t end = NextBreakEnd(text.data(), part.end, at, brk)) {
+          // A CR LF may stand across the border of two parts.
+          const bool lone =
+              end - brk != 2 &&
+              !(text[brk] == kCR && end == part.end && text.substr(end, 1) == "\n") &&
+              !(text[brk] == kLF && brk == part.begin && brk > 0 && text[brk - 1] == kCR);
+          if (lone) part.lone_breaks.push_back(brk);
+          at = end;
+        }
+        return std::move(part);
+      },
+      [&](const TPart& part) {
+        for (const std::size_t brk : part.lone_breaks) {
+          // The run ends before the lone break, and a CR LF stands in its place.
+          piece(text.substr(from, brk - from));
+          piece("\r\n");
+          from = brk + 1;
+        }
+        if (from < part.end) {
+          piece(text.substr(from, part.end - from));
+          from = part.end;
+        }
+      },
+      text.size() > kPartBytes ? TOrderedWork::Threads() : 0);
+  if (!text.empty() && !IsBreakByte(text.back())) piece("\r\n");  // the last line had no break
 }
 
 int TTextLines::LineCount() const {
