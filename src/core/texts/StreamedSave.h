@@ -42,7 +42,7 @@ class TStreamedSave : public IEditorLines {
   void ClearLines() override;
   // Where nothing held can still change, written at once as they stand; held otherwise.
   void AppendWholeLines(std::string_view text) override;
-  // A block's worth or more, where nothing held can change, goes to the file in text's own
+  // Half a file block or more, where nothing held can change, goes to the file in text's own
   // storage, and text gets the room of a block written before.
   void TakeWholeLines(std::string& text) override;
 
