@@ -316,29 +316,30 @@ class GrowingTemplate : public IEditorLines {
   const TGaugeModel& gauge_;
 };
 
-TEST(GenerateScript, TakesTheTemplateLineCountAnewForEveryRow) {
+// Three rows, a template that grows by a line at every read, and the script they go to.
+struct GrowingTemplateRows {
+  GrowingTemplateRows() { Fill(table, {{"a"}, {"b"}, {"c"}}); }
   TListTable table;
-  Fill(table, {{"a"}, {"b"}, {"c"}});
   TGaugeModel gauge;
-  const GrowingTemplate script_template(gauge);
+  const GrowingTemplate script_template{gauge};
   TTextLines script;
-  GenerateScript(script_template, script, table, gauge);
-  EXPECT_EQ(AllLines(script), (Lines{"L0.1a", "L0.2b", "L1.2b", "L0.3c", "L1.3c", "L2.3c"}));
-  EXPECT_EQ(script_template.progress_at_row_start, (std::vector<int>{0, 1, 2}));
+};
+
+TEST(GenerateScript, TakesTheTemplateLineCountAnewForEveryRow) {
+  GrowingTemplateRows run;
+  GenerateScript(run.script_template, run.script, run.table, run.gauge);
+  EXPECT_EQ(AllLines(run.script), (Lines{"L0.1a", "L0.2b", "L1.2b", "L0.3c", "L1.3c", "L2.3c"}));
+  EXPECT_EQ(run.script_template.progress_at_row_start, (std::vector<int>{0, 1, 2}));
 }
 
 // A template called fixed is read for the first row alone; the rows after it take its lines as
 // they were read then.
 TEST(RowExpansion, AFixedTemplateIsReadForTheFirstRowAlone) {
-  TListTable table;
-  Fill(table, {{"a"}, {"b"}, {"c"}});
-  TGaugeModel gauge;
-  const GrowingTemplate script_template(gauge);
-  TTextLines script;
-  TRowExpansion expansion(script_template, script, TRowExpansion::TTemplate::kFixed);
-  for (int row = 1; row <= 3; ++row) expansion.AppendRow(table, row);
-  EXPECT_EQ(AllLines(script), (Lines{"L0.1a", "L0.1b", "L0.1c"}));
-  EXPECT_EQ(script_template.progress_at_row_start.size(), 1u);
+  GrowingTemplateRows run;
+  TRowExpansion expansion(run.script_template, run.script, TRowExpansion::TTemplate::kFixed);
+  for (int row = 1; row <= 3; ++row) expansion.AppendRow(run.table, row);
+  EXPECT_EQ(AllLines(run.script), (Lines{"L0.1a", "L0.1b", "L0.1c"}));
+  EXPECT_EQ(run.script_template.progress_at_row_start.size(), 1u);
 }
 
 TEST(GenerateScript, ScriptLinesFollowTheEditorsLineRules) {
