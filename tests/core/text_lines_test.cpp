@@ -273,6 +273,30 @@ TEST(TTextLines, CountBreaksAgreesWithTheLineIndex) {
   }
 }
 
+// Lines of hundreds of bytes, broken by CR LF, a lone CR and a lone LF in turn: read in order,
+// through the index and counted, they are what a split byte by byte gives.
+TEST(TTextLines, LongLinesAreCutAsShortOnesAre) {
+  const char* const breaks[] = {"\r\n", "\r", "\n"};
+  std::string text;
+  std::vector<std::string> expected;
+  for (std::size_t length = 250; length < 1100; ++length) {
+    expected.push_back(std::string(length, static_cast<char>('a' + length % 26)));
+    text += expected.back() + breaks[length % 3];
+  }
+  TTextLines in_order;
+  in_order.SetView(text);
+  const TTextLines indexed(text);
+  ASSERT_EQ(in_order.LineCount(), static_cast<int>(expected.size()));
+  ASSERT_EQ(indexed.LineCount(), static_cast<int>(expected.size()));
+  EXPECT_EQ(TTextLines::CountBreaks(text), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(in_order.LineView(static_cast<int>(i)), expected[i]) << i;
+  }
+  for (std::size_t i = expected.size(); i-- > 0;) {
+    EXPECT_EQ(indexed.LineView(static_cast<int>(i)), expected[i]) << i;
+  }
+}
+
 TEST(TTextLines, RoomThatCannotBeHadIsOnlyAHint) {
   // More than any string can hold: the text stays as it is and grows on.
   TTextLines lines;

@@ -26,19 +26,22 @@ bool IsBreakByte(char c) {
 // Where the break that comes first at or after from ends, in the size bytes of data: just past
 // it (CR LF counts as one), or 0 when there is none. brk is where it begins.
 std::size_t NextBreakEnd(const char* data, std::size_t size, std::size_t from, std::size_t& brk) {
-  if (from >= size) return 0;
-  // memchr on both is faster than a byte loop over long lines.
-  const char* begin = data + from;
-  const std::size_t left = size - from;
-  const char* cr = static_cast<const char*>(std::memchr(begin, kCR, left));
-  const std::size_t cr_left = cr ? static_cast<std::size_t>(cr - begin) : left;
-  const char* lf = static_cast<const char*>(std::memchr(begin, kLF, cr_left));
-  const char* found = lf ? lf : cr;
-  if (found == nullptr) return 0;
-  brk = static_cast<std::size_t>(found - data);
-  std::size_t end = brk + 1;
-  if (*found == kCR && end < size && data[end] == kLF) ++end;
-  return end;
+  // memchr on both is faster than a byte loop over long lines. It searches windows that double,
+  // so that a text without a CR (or an LF) for long is not searched to its end for every line.
+  for (std::size_t window = 256; from < size; from += window, window *= 2) {
+    const char* begin = data + from;
+    const std::size_t left = std::min(window, size - from);
+    const char* cr = static_cast<const char*>(std::memchr(begin, kCR, left));
+    const std::size_t cr_left = cr ? static_cast<std::size_t>(cr - begin) : left;
+    const char* lf = static_cast<const char*>(std::memchr(begin, kLF, cr_left));
+    const char* found = lf ? lf : cr;
+    if (found == nullptr) continue;
+    brk = static_cast<std::size_t>(found - data);
+    std::size_t end = brk + 1;
+    if (*found == kCR && end < size && data[end] == kLF) ++end;
+    return end;
+  }
+  return 0;
 }
 
 // The lines of a text with this many breaks: one more where a line follows the last break.
