@@ -147,11 +147,14 @@ int TReplaceSave::Replace(int target) {
     // for the link: the same content goes in place.
     in_place = error != 0 && (link_failed || IsOutOfRoom(error));
   }
-  if (in_place || error != 0) {
+  if (in_place) {
     close(target);
-    if (!in_place) return error;
     if (int switch_error = GoInPlace()) return switch_error;
     return in_place_->Commit();
+  }
+  if (error != 0) {
+    close(target);
+    return error;
   }
   steps_.SyncFolder(FolderOf(name_));
   content_.Drop();
