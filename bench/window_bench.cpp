@@ -5,7 +5,9 @@
 // far in KiB. Then types into the script, as a user touching it up would: Ctrl+End, and keys
 // at the end, in the middle and at the start of the script, each key until the editor has
 // painted it; prints "keys_<where> <milliseconds per key> <peak KiB>" lines and "ctrl_end
-// <milliseconds> <peak KiB>". Run it with QT_QPA_PLATFORM=offscreen.
+// <milliseconds> <peak KiB>". Last, hands the finished script to the editor once more the way
+// the generate hands over what it expands, with nothing to expand: "handover <seconds> <peak
+// KiB>", the editor's own part of the generate. Run it with QT_QPA_PLATFORM=offscreen.
 //
 //   window_bench LIST TEMPLATE SCRIPT
 
@@ -15,10 +17,12 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "gui/app/Unit1.h"
 #include "gui/qt/ControlImpl.h"
@@ -111,6 +115,29 @@ void TouchUp(QsciScintilla* editor) {
   TypeAt("start", editor);
 }
 
+// The script taken out of the editor and handed back through its lines in blocks of whole lines
+// of about a mebibyte, as the generate appends each expanded block, until the editor has painted
+// it. False if the editor then holds other bytes.
+bool HandOver(vindrel::TMemo& script) {
+  const std::string text = script.Text();
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  const auto start = Clock::now();
+  script.ClearLines();
+  script.ExpectAppends(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t lf = text.find('\n', std::min(at + kBlock, text.size()) - 1);
+    const std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
+    script.AppendWholeLines(std::string_view(text).substr(at, end - at));
+    at = end;
+  }
+  script.Synchronize();
+  PaintAll();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  std::printf("handover %.4f %ld\n", seconds, PeakKiB());
+  std::fflush(stdout);
+  return script.Text() == text;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,5 +160,9 @@ int main(int argc, char** argv) {
   Step("save", form->Button6, argv[3]);
   std::printf("lines %d %d\n", form->Lista.Table().RowCount() - 1, form->Skript.LineCount());
   TouchUp(static_cast<QsciScintilla*>(vindrel::WidgetOf(form->Skript)));
+  if (!HandOver(form->Skript)) {
+    std::fputs("window_bench: the script handed over again came out changed\n", stderr);
+    return 1;
+  }
   return g_dialogs.failures == 0 ? 0 : 1;
 }

@@ -5,11 +5,12 @@
 # memory, for vindrel-batch beside mawk and gawk doing the same expansion (outputs compared byte
 # for byte), and for the window's handlers driven offscreen with the dialogs answered (with its
 # heap in huge pages as it ships, and once more with them turned off, side by side), then for
-# keys typed into the generated script at its end, middle and start. Beside them the machine's
-# I/O floor for the same work (read the list once, write the script's bytes, sync them: cat and
-# sync), and the ratios the targets are set in: vindrel-batch -o to that floor, the window's
-# generate step and its three steps together to vindrel-batch -o, the window's peak memory to
-# the list's and the script's bytes.
+# keys typed into the generated script at its end, middle and start, and the finished script
+# handed to the editor again as the generate hands it over (the editor's own part of it). Beside
+# them the machine's I/O floor for the same work (read the list once, write the script's bytes,
+# sync them: cat and sync), and the ratios the targets are set in: vindrel-batch -o to that
+# floor, the window's generate step and its three steps together to vindrel-batch -o, the
+# window's peak memory to the list's and the script's bytes.
 #
 #   scripts/bench.sh [lines] [runs]     (defaults 1000000 and 5)
 #
@@ -157,6 +158,9 @@ row "window: generate (script shown in editor)" "$runs" "$(step window generate)
   "$(step window4k generate)"
 row "window: save script" "$runs" "$(step window save)" "$script_mb" "< 1 s: $(verdict "$save_s" 1); bytes vs vindrel-batch: $(same "$work/window.bat")" \
   "$(step window4k save)"
+row "window: the script handed to the editor again" "$runs" "$(step window handover)" "$script_mb" \
+  "for comparison: the generate's hand-over with nothing to expand, the editor's own part" \
+  "$(step window4k handover)"
 peak_target_mb=$(awk -v l="$list_mb" -v s="$script_mb" 'BEGIN { printf "%.0f", 1.6 * (l + s) }')
 awk -v k="$peak_kib" -v t="$peak_target_mb" -v p="$(step window4k save | cut -d' ' -f2 | median)" \
   'BEGIN { printf "%-48s %4s %9s %9s %9s %8.0f  %s\n", "window: peak memory after the three steps", "", "", "", "", k / 1024, sprintf("<= %d MB (1.6x list + script): %s; without huge pages %.0f MB", t, (k / 1024 <= t ? "met" : "MISSED"), p / 1024) }'
@@ -179,6 +183,7 @@ key_row "window: key at the script's start, ms per key" keys_start "$(key_target
 echo
 echo "vindrel-batch -o to the I/O floor: $(ratio "$batch_s" "$floor_s" 1.3)"
 echo "window generate to vindrel-batch -o: $(ratio "$generate_s" "$batch_s" 1)"
+echo "  for comparison, the editor's own part (the script handed to it again) to vindrel-batch -o: $(awk -v a="$(step window handover | cut -d' ' -f1 | median)" -v b="$batch_s" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }')"
 echo "window load + generate + save to vindrel-batch -o: $(ratio "$(awk -v a="$load_s" -v b="$generate_s" -v c="$save_s" 'BEGIN { print a + b + c }')" "$batch_s" 2)"
 echo "window peak memory to list + script bytes: $(ratio "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$(awk -v l="$list_mb" -v s="$script_mb" 'BEGIN { print l + s }')" 1.6)"
 
