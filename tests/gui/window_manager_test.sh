@@ -28,6 +28,16 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   cat "$work/vindrel.log" 2>/dev/null || true
+  # What the X server said, and whether it still runs: a window that never shows may be the
+  # server's doing.
+  if [ -n "${xvfb_pid:-}" ]; then
+    if kill -0 "$xvfb_pid" 2>/dev/null; then
+      echo "Xvfb (${DISPLAY:-no display}) still runs"
+    else
+      echo "Xvfb (${DISPLAY:-no display}) has ended"
+    fi
+    cat "$work/xvfb.log" 2>/dev/null || true
+  fi
   exit 1
 }
 
@@ -44,10 +54,14 @@ wait_for() {
 # A display of our own: Xvfb picks a free number itself and tells it (no race with other
 # servers starting at the same time).
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
+xvfb_pid=$!
+pids+=($xvfb_pid)
 numbered() { [ -s "$work/display" ]; }
 wait_for numbered || fail "Xvfb did not start"
 export DISPLAY=:$(head -1 "$work/display")
+# Told the number, the server also answers a client before anything else starts.
+answers() { xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1; }
+wait_for answers || fail "Xvfb does not answer on $DISPLAY"
 start_window_manager() {
   openbox --sm-disable >"$work/openbox.log" 2>&1 &
   pids+=($!)
