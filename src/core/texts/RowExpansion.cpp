@@ -10,20 +10,17 @@ namespace vindrel {
 
 template <class CellAt>
 void TRowExpansion::Append(const CellAt& cell) {
-  if (read_) {
-    for (std::size_t j = 0; j < count_; ++j) {
-      lines_[j].ExpandInto(cell, script_line_);
-      script_.AppendLine(script_line_);
-    }
-    return;
+  if (!read_) {
+    const int count = script_template_.LineCount();
+    if (lines_.size() < static_cast<std::size_t>(count)) lines_.resize(count);
+    count_ = static_cast<std::size_t>(count);
   }
-  const int count = script_template_.LineCount();
-  if (lines_.size() < static_cast<std::size_t>(count)) lines_.resize(count);
-  count_ = static_cast<std::size_t>(count);
-  for (int j = 0; j < count; ++j) {
+  for (std::size_t j = 0; j < count_; ++j) {
     TTemplateLine& line = lines_[j];
-    script_template_.LineAt(j, template_line_);
-    line.Assign(template_line_);
+    if (!read_) {
+      script_template_.LineAt(static_cast<int>(j), template_line_);
+      line.Assign(template_line_);
+    }
     line.ExpandInto(cell, script_line_);
     script_.AppendLine(script_line_);
   }
