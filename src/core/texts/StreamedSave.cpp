@@ -25,7 +25,12 @@ void TStreamedSave::Put(std::string_view text, std::string_view then) {
   if (block_.empty()) block_ = writer_.EmptyBlock();
   block_.append(text);
   block_.append(then);
-  if (block_.size() >= kFileBlockSize) writer_.Hand(std::move(block_));
+  if (block_.size() >= kFileBlockSize) HandBlock();
+}
+
+void TStreamedSave::HandBlock() {
+  writer_.Hand(std::move(block_));
+  block_.clear();
 }
 
 int TStreamedSave::LineCount() const {
@@ -64,10 +69,7 @@ void TStreamedSave::TakeWholeLines(std::string& text) {
     return;
   }
   WriteHeldLines();
-  if (!block_.empty()) {
-    writer_.Hand(std::move(block_));
-    block_.clear();
-  }
+  if (!block_.empty()) HandBlock();
   std::string taken = writer_.EmptyBlock();
   taken.swap(text);
   writer_.Hand(std::move(taken));
@@ -92,7 +94,7 @@ void TStreamedSave::ClearLines() {
 void TStreamedSave::Finish() {
   WriteHeldLines();
   if (failure_) std::rethrow_exception(failure_);
-  if (!block_.empty()) writer_.Hand(std::move(block_));
+  if (!block_.empty()) HandBlock();
   if (std::exception_ptr failure = writer_.Drain()) std::rethrow_exception(failure);
   file_.FlushAndClose();
 }

@@ -57,6 +57,8 @@ class TStreamedSave : public IEditorLines {
   // Puts text, then then, after what goes to the file: lines with their breaks, or one line and
   // its break.
   void Put(std::string_view text, std::string_view then = {});
+  // Hands block_ to writer_; block_ is empty after.
+  void HandBlock();
 
   TLineFile file_{nullptr, kFileBlockSize};
   TWriteBehind writer_{file_};  // gone before file_
