@@ -122,10 +122,9 @@ TEST(TTextLines, ALongTextIsSavedAsItsLinesAre) {
     text += "last";
     std::string expected;
     for (std::size_t i = 0; i < text.size(); ++i) {
-      const bool pair = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
-      if (pair || (text[i] == '\n' && i > 0 && text[i - 1] == '\r')) {
-        expected += text[i];
-      } else if (text[i] == '\r' || text[i] == '\n') {
+      const bool lone_cr = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+      const bool lone_lf = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+      if (lone_cr || lone_lf) {
         expected += "\r\n";
       } else {
         expected += text[i];

@@ -157,12 +157,13 @@ void TTextLines::ForEachCrLfPiece(const std::function<void(std::string_view)>& p
         std::size_t at = part.begin;
         std::size_t brk = 0;
         while (const std::size_t end = NextBreakEnd(text.data(), part.end, at, brk)) {
-          // A CR LF may stand across the border of two parts.
-          const bool lone =
-              end - brk != 2 &&
-              !(text[brk] == kCR && end == part.end && text.substr(end, 1) == "\n") &&
-              !(text[brk] == kLF && brk == part.begin && brk > 0 && text[brk - 1] == kCR);
-          if (lone) part.lone_breaks.push_back(brk);
+          // A CR LF may stand across the border of two parts: its CR ends this part, or its
+          // LF begins it.
+          const bool cr_of_pair =
+              text[brk] == kCR && end == part.end && end < text.size() && text[end] == kLF;
+          const bool lf_of_pair =
+              text[brk] == kLF && brk == part.begin && brk > 0 && text[brk - 1] == kCR;
+          if (end - brk != 2 && !cr_of_pair && !lf_of_pair) part.lone_breaks.push_back(brk);
           at = end;
         }
         return std::move(part);
