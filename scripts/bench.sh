@@ -133,6 +133,7 @@ batch_s=$(cut -d' ' -f1 "$work/batch" | median)
 load_s=$(step window load | cut -d' ' -f1 | median)
 generate_s=$(step window generate | cut -d' ' -f1 | median)
 save_s=$(step window save | cut -d' ' -f1 | median)
+handover_s=$(step window handover | cut -d' ' -f1 | median)
 peak_kib=$(step window save | cut -d' ' -f2 | median)
 floor_s=$(cut -d' ' -f1 "$work/floor" | median)
 
@@ -183,7 +184,7 @@ key_row "window: key at the script's start, ms per key" keys_start "$(key_target
 echo
 echo "vindrel-batch -o to the I/O floor: $(ratio "$batch_s" "$floor_s" 1.3)"
 echo "window generate to vindrel-batch -o: $(ratio "$generate_s" "$batch_s" 1)"
-echo "  for comparison, the editor's own part (the script handed to it again) to vindrel-batch -o: $(awk -v a="$(step window handover | cut -d' ' -f1 | median)" -v b="$batch_s" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }')"
+echo "  for comparison, the editor's own part (the script handed to it again) to vindrel-batch -o: $(awk -v a="$handover_s" -v b="$batch_s" 'BEGIN { printf "%.2fx", (b > 0 ? a / b : 0) }')"
 echo "window load + generate + save to vindrel-batch -o: $(ratio "$(awk -v a="$load_s" -v b="$generate_s" -v c="$save_s" 'BEGIN { print a + b + c }')" "$batch_s" 2)"
 echo "window peak memory to list + script bytes: $(ratio "$(awk -v k="$peak_kib" 'BEGIN { print k / 1024 }')" "$(awk -v l="$list_mb" -v s="$script_mb" 'BEGIN { print l + s }')" 1.6)"
 
