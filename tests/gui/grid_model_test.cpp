@@ -79,15 +79,32 @@ class GridModelTest : public QObject {
     QVERIFY(!model.setData(model.index(0, 0), QStringLiteral("x")));
   }
 
-  void cellsShowUtf8OrWindows1252() {
+  // The list shows as one text: UTF-8 while every cell of it is valid UTF-8, Windows-1252 once
+  // one is not, header row included, and again UTF-8 when a later list is all UTF-8.
+  void listShowsInOneEncoding() {
     TListTable table;
+    table.SetCell(0, 0, "\xc3\xa5");                  // UTF-8
     table.SetCell(0, 1, "\xc3\xa5\xc3\xa4\xc3\xb6");  // UTF-8
-    table.SetCell(1, 1, "\xe5\xe4\xf6 \x80");         // Windows-1252
     table.SetColCount(2);
     ListTableModel model(table);
+    QCOMPARE(model.ShownEncoding(), TShownEncoding::kUtf8);
     QCOMPARE(Cell(model, 0, 0), QString::fromUtf8("åäö"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QString::fromUtf8("å"));
+
+    table.SetCell(1, 1, "\xe5\xe4\xf6 \x80");  // Windows-1252
+    model.Refresh();
+    QCOMPARE(model.ShownEncoding(), TShownEncoding::kWindows1252);
+    QCOMPARE(Cell(model, 0, 0), QString::fromUtf8("Ã¥Ã¤Ã¶"));
     QCOMPARE(Cell(model, 0, 1), QString::fromUtf8("åäö €"));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
+             QString::fromUtf8("Ã¥"));
     QCOMPARE(table.GetCell(1, 1), std::string_view("\xe5\xe4\xf6 \x80"));  // never written back
+
+    table.SetColCount(1);  // the Windows-1252 cell is no longer shown
+    model.Refresh();
+    QCOMPARE(model.ShownEncoding(), TShownEncoding::kUtf8);
+    QCOMPARE(Cell(model, 0, 0), QString::fromUtf8("åäö"));
   }
 };
 

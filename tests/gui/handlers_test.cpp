@@ -1,8 +1,10 @@
 // The five buttons driven end to end in the real window: dialogs answered by script, real files
 // in a temporary folder, and what the grid, the editors and the gauges show afterwards.
 #include <QApplication>
+#include <QClipboard>
 #include <QEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 
 #include "gui/qt/ControlImpl.h"
+#include "gui/qt/TextEncoding.h"
 #include "support/FolderListing.h"
 #include "support/TempDir.h"
 #include "support/WindowUnderTest.h"
@@ -432,32 +435,120 @@ class HandlersTest : public QObject {
     QCOMPARE(form.Lista.Table().GetCell(1, 1), std::string_view(field));
   }
 
-  // Text shows in the encoding it is valid in, and what the user types is stored in the
-  // encoding the editor shows.
-  void typingStoresTheShownEncoding() {
+  // What the user types into the script is saved as it shows, or refused at once: in a UTF-8
+  // script every character goes in as UTF-8; in a Windows-1252 one a character the code page
+  // has goes in as its byte, and one it lacks not at all, the key doing nothing and the error
+  // box saying which character it was. The bytes read stay as they were.
+  void typedCharactersAreSavedAsShownOrRefused_data() {
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QStringList>("told");
+    const QString arrow =
+        "U+2192 cannot be entered here: this text is kept in Windows-1252, "
+        "which has no such character.";
+    const QString stroke =
+        "U+0142 cannot be entered here: this text is kept in Windows-1252, "
+        "which has no such character.";
+    QTest::newRow("UTF-8") << QByteArray("echo s\xc3\xa5\r\n")
+                           << QByteArray(
+                                  "echo s\xc3\xa5\r\n\xc3\xa4\xe2\x86\x92\xc5\x82\xe2\x82\xac"
+                                  "\xe2\x86\x92\r\n")
+                           << QStringList{};
+    QTest::newRow("Windows-1252") << QByteArray("echo s\xe5 \x81\r\n")
+                                  << QByteArray("echo s\xe5 \x81\r\n\xe4\x80\r\n")
+                                  << QStringList{arrow, stroke, arrow};
+  }
+
+  void typedCharactersAreSavedAsShownOrRefused() {
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, saved);
+    QFETCH(QStringList, told);
     TempDir dir;
     WindowUnderTest window;
     TForm1& form = window.Form();
     ScriptedDialogs dialogs;
-    PlainEditor* editor = Editor(form.SkriptMall);
-
-    dialogs.Confirm(dir.Write("utf8.skt", "s\xc3\xa5 \xe2\x82\xac"));
-    form.Button3.Click();
-    QVERIFY(!editor->ShowsWindows1252());
-    QCOMPARE(editor->text(), QString::fromUtf8("så €\r\n"));
+    CapturedErrorBoxes boxes;
+    PlainEditor* editor = Editor(form.Skript);
+    form.Skript.SetText(script.toStdString());
+    form.Skript.Synchronize();
+    const QString shown = editor->text();
     editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    TypeCharacter(editor, QChar(0xE4));
-    QCOMPARE(B(form.SkriptMall.Text()), QByteArray("s\xc3\xa5 \xe2\x82\xac\r\n\xc3\xa4"));
 
-    dialogs.Confirm(dir.Write("ansi.skt", "s\xe5 \x80 \x81"));
+    for (const char16_t typed : {u'ä', u'→', u'ł', u'€'}) TypeCharacter(editor, QChar(typed));
+    QInputMethodEvent composed;  // a compose key or an input method ends in a commit
+    composed.setCommitString(QString::fromUtf8("→"));
+    QApplication::sendEvent(editor, &composed);
+
+    QStringList texts;
+    for (const std::string& text : boxes.Texts()) texts << QString::fromStdString(text);
+    QCOMPARE(texts, told);
+    // The editor shows what the file will hold: what was there and what was taken.
+    const std::string script_path = dir.File("skript.bat");
+    dialogs.Confirm(script_path);
+    form.Button6.Click();
+    QCOMPARE(B(ReadFileBytes(script_path)), saved);
+    QVERIFY(editor->text().startsWith(shown));
+    QCOMPARE(editor->text() + "\r\n", editor->ShowsWindows1252() ? FromCp1252(saved.toStdString())
+                                                                 : QString::fromUtf8(saved));
+  }
+
+  // A paste the script's encoding cannot hold is refused whole before it touches the text: the
+  // selection it would replace stays, and the error box names the character.
+  void refusedPasteLeavesTheText() {
+    WindowUnderTest window;
+    TForm1& form = window.Form();
+    CapturedErrorBoxes boxes;
+    PlainEditor* editor = Editor(form.Skript);
+    form.Skript.SetText("echo s\xe5\r\n");
+    form.Skript.Synchronize();
+    editor->selectAll();
+    QApplication::clipboard()->setText(QString::fromUtf8("a→b"));
+
+    editor->paste();
+
+    QCOMPARE(B(form.Skript.Text()), QByteArray("echo s\xe5\r\n"));
+    QVERIFY(editor->hasSelectedText());
+    QCOMPARE(boxes.Texts().size(), std::size_t(1));
+    QVERIFY(QByteArray::fromStdString(boxes.Texts()[0]).startsWith("U+2192 cannot be entered"));
+
+    QApplication::clipboard()->setText(QString::fromUtf8("ä€"));  // all in the code page
+    editor->paste();
+    QCOMPARE(B(form.Skript.Text()), QByteArray("\xe4\x80"));
+    QCOMPARE(boxes.Texts().size(), std::size_t(1));
+  }
+
+  // One list value, in UTF-8, in Windows-1252, and both in one list, shows the same in the grid
+  // and in the script made from it.
+  void valueShowsAlikeInGridAndScript_data() {
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("UTF-8") << QByteArray("p\xc3\xa5se\r\n") << QStringList{"påse"};
+    QTest::newRow("Windows-1252") << QByteArray("p\xe5se\r\n") << QStringList{"påse"};
+    QTest::newRow("both") << QByteArray("p\xc3\xa5se\r\np\xe5se\r\n")
+                          << QStringList{"pÃ¥se", "påse"};
+  }
+
+  void valueShowsAlikeInGridAndScript() {
+    QFETCH(QByteArray, list);
+    QFETCH(QStringList, shown);
+    TempDir dir;
+    WindowUnderTest window;
+    TForm1& form = window.Form();
+    ScriptedDialogs dialogs;
+    dialogs.Confirm(dir.Write("lista.skv", list.toStdString()));
+    dialogs.Confirm(dir.Write("mall.skt", "echo [00]\r\n"));
+
+    form.Button2.Click();
     form.Button3.Click();
-    QVERIFY(editor->ShowsWindows1252());
-    QCOMPARE(editor->text(), QString::fromUtf8("så € \u0081\r\n"));
-    editor->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-    TypeCharacter(editor, QChar(0xE4));
-    TypeCharacter(editor, QChar(0x20AC));
-    TypeCharacter(editor, QChar(0x2192));  // an arrow: not in the code page
-    QCOMPARE(B(form.SkriptMall.Text()), QByteArray("s\xe5 \x80 \x81\r\n\xe4\x80?"));
+    form.Button4.Click();
+
+    QAbstractItemModel* grid = GridView(form.Lista)->model();
+    PlainEditor* script = Editor(form.Skript);
+    QCOMPARE(grid->rowCount(), int(shown.size()));
+    for (int row = 0; row < int(shown.size()); ++row) {
+      QCOMPARE(grid->index(row, 0).data().toString(), shown[row]);
+      QCOMPARE(script->text(row), "echo " + shown[row] + "\r\n");
+    }
   }
 
   // Enter breaks the line with CR LF; Tab leaves the editor instead of entering a tab.

@@ -1,9 +1,21 @@
-// How the window decides between UTF-8 and Windows-1252 for showing bytes.
+// How the window decides between UTF-8 and Windows-1252 for showing bytes, and which typed
+// characters each can hold.
 #include <QTest>
 
 #include "gui/qt/TextEncoding.h"
 
 using namespace vindrel;
+
+namespace {
+
+// Every byte from 1 to 255.
+std::string EveryByte() {
+  std::string all;
+  for (int b = 1; b < 256; ++b) all += char(b);
+  return all;
+}
+
+}  // namespace
 
 class TextEncodingTest : public QObject {
   Q_OBJECT
@@ -51,14 +63,11 @@ class TextEncodingTest : public QObject {
              QString::fromUtf8("€ŠŸåäöÅÄÖ a"));
     QCOMPARE(FromCp1252("\x81\x8d\x8f\x90\x9d").size(), 5);  // undefined bytes keep a place
     // Every byte gives exactly one character.
-    std::string all;
-    for (int b = 1; b < 256; ++b) all += char(b);
-    QCOMPARE(FromCp1252(all).size(), qsizetype(255));
+    QCOMPARE(FromCp1252(EveryByte()).size(), qsizetype(255));
   }
 
   void windows1252RoundTripsThroughUtf8() {
-    std::string all;
-    for (int b = 1; b < 256; ++b) all += char(b);
+    const std::string all = EveryByte();
     const std::string utf8 = Cp1252ToUtf8(all);
     QVERIFY(IsValidUtf8(utf8));
     QCOMPARE(QString::fromStdString(utf8), FromCp1252(all));
@@ -93,6 +102,30 @@ class TextEncodingTest : public QObject {
     QCOMPARE(DisplayText("\xc3\xa5"), QString::fromUtf8("å"));
     QCOMPARE(DisplayText("\xe5"), QString::fromUtf8("å"));
     QCOMPARE(DisplayText("\xc3\xa5\xe5"), QString::fromUtf8("Ã¥å"));  // one bad byte: all 1252
+  }
+
+  // What an editor must refuse: in Windows-1252 the first character without a byte there, in
+  // UTF-8 only half a surrogate pair.
+  void firstCharacterLacking_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("windows1252");
+    QTest::addColumn<int>("lacking");  // -1: none
+    const QString all1252 = FromCp1252(EveryByte());
+    QTest::newRow("every 1252 character") << all1252 << true << -1;
+    QTest::newRow("arrow after letters") << QString::fromUtf8("åä€→ł") << true << 0x2192;
+    QTest::newRow("l with stroke") << QString::fromUtf8("ł") << true << 0x142;
+    QTest::newRow("outside the BMP") << QString::fromUtf8("a😀") << true << 0x1F600;
+    QTest::newRow("UTF-8 holds all") << QString::fromUtf8("→ł😀") << false << -1;
+    QTest::newRow("half a pair") << (QString("a") + QChar(0xD83D)) << false << 0xD83D;
+  }
+
+  void firstCharacterLacking() {
+    QFETCH(QString, text);
+    QFETCH(bool, windows1252);
+    QFETCH(int, lacking);
+    const std::optional<char32_t> found = FirstCharacterLacking(
+        text, windows1252 ? TShownEncoding::kWindows1252 : TShownEncoding::kUtf8);
+    QCOMPARE(found ? int(*found) : -1, lacking);
   }
 };
 

@@ -1,12 +1,16 @@
 #include "gui/qt/PlainEditor.h"
 
 #include <Qsci/qscicommandset.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <algorithm>
 
 #include "gui/qt/EditorAccessibility.h"
 #include "gui/qt/EditorSelection.h"
-#include "gui/qt/TextEncoding.h"
 
 namespace vindrel {
 
@@ -167,7 +171,60 @@ void PlainEditor::keyPressEvent(QKeyEvent* event) {
       return;
     }
   }
+  // A character typed that the shown encoding lacks: the key does nothing, and the user is told.
+  if (!event->text().isEmpty() && event->text().at(0).isPrint() && !Accepts(event->text())) {
+    event->accept();
+    return;
+  }
   QsciScintilla::keyPressEvent(event);
+}
+
+void PlainEditor::inputMethodEvent(QInputMethodEvent* event) {
+  if (event->commitString().isEmpty() || Accepts(event->commitString())) {
+    QsciScintilla::inputMethodEvent(event);
+    return;
+  }
+  // The composition ends without entering anything.
+  QInputMethodEvent nothing(QString(), event->attributes());
+  QsciScintilla::inputMethodEvent(&nothing);
+  event->accept();
+}
+
+QString PlainEditor::InsertedText(const QMimeData* source) const {
+  bool rectangular = false;
+  // The widget's own text is UTF-8, so is what it takes.
+  return QString::fromUtf8(QsciScintilla::fromMimeData(source, rectangular));
+}
+
+bool PlainEditor::canInsertFromMimeData(const QMimeData* source) const {
+  if (!QsciScintilla::canInsertFromMimeData(source)) return false;
+  // UTF-8 holds whatever the clipboard gives (as UTF-8 already): no copy of it to look through.
+  if (ShownEncoding() == TShownEncoding::kUtf8) return true;
+  const QString text = InsertedText(source);
+  // Asked while a drag passes over the editor too: only a paste is told why.
+  const QClipboard* clipboard = QApplication::clipboard();
+  if (source == clipboard->mimeData(QClipboard::Clipboard) ||
+      source == clipboard->mimeData(QClipboard::Selection)) {
+    return Accepts(text);
+  }
+  return !FirstCharacterLacking(text, ShownEncoding());
+}
+
+void PlainEditor::dropEvent(QDropEvent* event) {
+  if (ShownEncoding() != TShownEncoding::kUtf8 && event->mimeData() != nullptr &&
+      QsciScintilla::canInsertFromMimeData(event->mimeData()) &&
+      !Accepts(InsertedText(event->mimeData()))) {
+    event->ignore();
+    return;
+  }
+  QsciScintilla::dropEvent(event);
+}
+
+bool PlainEditor::Accepts(QStringView input) const {
+  const std::optional<char32_t> lacking = FirstCharacterLacking(input, ShownEncoding());
+  if (!lacking) return true;
+  if (refused_) refused_(*lacking, ShownEncoding());
+  return false;
 }
 
 QVariant PlainEditor::inputMethodQuery(Qt::InputMethodQuery query) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "gui/qt/TextEncoding.h"
 #include "gui/vcl/ScintillaText.h"
 
 namespace vindrel {
@@ -15,10 +16,12 @@ namespace vindrel {
 // vertical scroll bar always and none sideways, Enter inserts CR LF, Tab moves the focus,
 // Alt with a character key types nothing.
 // Holds bytes: Bytes/SetBytes move the whole text in one piece; BeginBytes, AppendBytes and
-// EndBytes hand a long text over in pieces, and BytesInPlace reads it without a copy. Text that
-// is valid UTF-8 shows as UTF-8; any other text is taken as Windows-1252 and shown as such (the
-// widget holds it converted, and Bytes converts back, so every byte returns unchanged). What the
-// user types is stored in the encoding shown; a character Windows-1252 lacks is stored as '?'.
+// EndBytes hand a long text over in pieces, and BytesInPlace reads it without a copy. The text
+// shows as TextEncoding.h's rule says, decided for the whole text: as UTF-8 where it is valid
+// UTF-8, else as Windows-1252 (the widget holds it converted, and Bytes converts back, so every
+// byte returns unchanged). What the user types, pastes, drops or composes goes into the text in
+// the encoding shown; a character that encoding lacks is refused: nothing of that input is
+// entered, and the refusal handler is told which character it was.
 // Set up for texts of millions of lines: the text is held once, without style bytes, and no
 // step of a keystroke looks at more than the lines on the screen and the line of the caret.
 class PlainEditor : public QsciScintilla {
@@ -29,6 +32,9 @@ class PlainEditor : public QsciScintilla {
   std::string Bytes() const;
   void SetBytes(std::string_view bytes);  // no NUL inside; leaves no undo step
   bool ShowsWindows1252() const { return windows1252_; }
+  TShownEncoding ShownEncoding() const {
+    return windows1252_ ? TShownEncoding::kWindows1252 : TShownEncoding::kUtf8;
+  }
   // The bytes in place where the widget holds them as they are (UTF-8 shown as such); none
   // where it holds them converted. Valid until the text changes.
   std::optional<std::string_view> BytesInPlace() const;
@@ -45,6 +51,10 @@ class PlainEditor : public QsciScintilla {
   // Called when the text changes after Bytes or SetBytes: by the user, an undo or a redo. The
   // text's first change after Bytes or SetBytes calls it; later ones until then need not.
   void SetChangeHandler(std::function<void()> handler) { changed_ = std::move(handler); }
+  // Called when input is refused, with the character the shown encoding lacks.
+  void SetRefusalHandler(std::function<void(char32_t character, TShownEncoding encoding)> handler) {
+    refused_ = std::move(handler);
+  }
 
   // What an input method may see of the text: the caret's line around the caret.
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -60,10 +70,20 @@ class PlainEditor : public QsciScintilla {
   void changeEvent(QEvent* event) override;
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  // A paste or a drop of text the shown encoding cannot hold is refused: a paste is told at
+  // once, a drag is not taken, and a drop is told.
+  bool canInsertFromMimeData(const QMimeData* source) const override;
+  void dropEvent(QDropEvent* event) override;
   // What Copy and Cut put on the clipboard: the bytes, turned into text only when asked for.
   QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
  private:
+  // Whether the text may take input: true if the shown encoding has every character of it, else
+  // the refusal handler is told of the first one it lacks.
+  bool Accepts(QStringView input) const;
+  // The text a paste or drop of source would insert.
+  QString InsertedText(const QMimeData* source) const;
   // From here on, a change of the text calls the change handler.
   void WatchForChanges() const;
 
@@ -71,6 +91,7 @@ class PlainEditor : public QsciScintilla {
   void* qscintilla_document_ = nullptr;  // the document QScintilla made, kept alive
   bool windows1252_ = false;
   std::function<void()> changed_;
+  std::function<void(char32_t, TShownEncoding)> refused_;
 };
 
 }  // namespace vindrel

@@ -1,9 +1,9 @@
 // The Qt side of TMemo: a PlainEditor. While an operation runs, the lines are the widget's text,
 // read in place where it shows UTF-8 (copied otherwise, and at the first change); the widget gets
 // a changed text in one piece at Synchronize, or when the event loop next gets a turn, whichever
-// comes first, and a long run of appended lines in pieces as they fill. Text that is valid UTF-8
-// shows as UTF-8, other text as Windows-1252; typing stores what the editor shows, in that
-// encoding.
+// comes first, and a long run of appended lines in pieces as they fill. The text shows as
+// TextEncoding.h's rule says; input goes in in the encoding shown, and a character it lacks is
+// refused with an error box.
 #include <QFont>
 #include <QTimer>
 
@@ -12,6 +12,7 @@
 #include "gui/qt/WindowFont.h"
 #include "gui/vcl/HeldText.h"
 #include "gui/vcl/Memo.h"
+#include "gui/vcl/RefusedCharacter.h"
 
 namespace vindrel {
 
@@ -22,9 +23,15 @@ class MemoImpl : public TControlImpl, public THeldText {
   explicit MemoImpl(PlainEditor* editor) : TControlImpl(editor), editor_(editor) {
     // The user changed the text: the copy is stale.
     editor->SetChangeHandler([this] { WidgetChanged(); });
+    editor->SetRefusalHandler([](char32_t character, TShownEncoding encoding) {
+      TellCharacterRefused(character, EncodingName(encoding));
+    });
   }
   ~MemoImpl() override {
-    if (Widget()) editor_->SetChangeHandler({});
+    if (Widget()) {
+      editor_->SetChangeHandler({});
+      editor_->SetRefusalHandler({});
+    }
   }
 
  private:

@@ -1,5 +1,5 @@
-// The Qt side of TStringGrid: a QTableView over a ListTableModel. Bytes that are valid UTF-8
-// show as UTF-8, others as Windows-1252.
+// The Qt side of TStringGrid: a QTableView over a ListTableModel, which shows the list as
+// TextEncoding.h's rule says (the whole list as UTF-8 or as Windows-1252).
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTableView>

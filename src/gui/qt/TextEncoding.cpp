@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace vindrel {
 
@@ -60,6 +61,15 @@ char32_t Cp1252Char(unsigned char b) {
   return b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
 }
 
+// The byte Windows-1252 has for a character, if any.
+std::optional<char> Cp1252Byte(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+  for (int i = 0; i < 32; ++i) {
+    if (kHigh[i] == c) return char(0x80 + i);
+  }
+  return std::nullopt;
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -105,15 +115,7 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     char32_t c = *p & (0x3F >> more);
     for (int i = 1; i <= more; ++i) c = (c << 6) | (p[i] & 0x3F);
     p += more + 1;
-    char byte = '?';
-    if (c >= 0xA0 && c <= 0xFF) {
-      byte = char(c);
-    } else {
-      for (int i = 0; i < 32; ++i) {
-        if (kHigh[i] == c) byte = char(0x80 + i);
-      }
-    }
-    out += byte;
+    out += Cp1252Byte(c).value_or('?');
   }
   return out;
 }
@@ -128,9 +130,37 @@ QString FromCp1252(std::string_view bytes) {
   return text;
 }
 
-QString DisplayText(std::string_view bytes) {
-  if (IsValidUtf8(bytes)) return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+TShownEncoding ShownEncodingOf(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? TShownEncoding::kUtf8 : TShownEncoding::kWindows1252;
+}
+
+QString ShownText(std::string_view bytes, TShownEncoding encoding) {
+  if (encoding == TShownEncoding::kUtf8) {
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+  }
   return FromCp1252(bytes);
+}
+
+QString DisplayText(std::string_view bytes) {
+  return ShownText(bytes, ShownEncodingOf(bytes));
+}
+
+std::optional<char32_t> FirstCharacterLacking(QStringView text, TShownEncoding encoding) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar unit = text[i];
+    char32_t c = unit.unicode();
+    if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(unit, text[++i]);
+    } else if (unit.isSurrogate()) {
+      return c;
+    }
+    if (encoding == TShownEncoding::kWindows1252 && !Cp1252Byte(c)) return c;
+  }
+  return std::nullopt;
+}
+
+const char* EncodingName(TShownEncoding encoding) {
+  return encoding == TShownEncoding::kUtf8 ? "UTF-8" : "Windows-1252";
 }
 
 }  // namespace vindrel

@@ -21,6 +21,7 @@
 
 #include "gui/vcl/HeldText.h"
 #include "gui/vcl/Memo.h"
+#include "gui/vcl/RefusedCharacter.h"
 #include "gui/vcl/ScintillaText.h"
 #include "gui/win/ControlImpl.h"
 #include "gui/win/WinMemoAccessible.h"
@@ -88,6 +89,54 @@ CodePageSetting SettingFor(UINT code_page) {
   }
 }
 
+// The first character of text that the editor's code page has no byte for, if any (best-fit
+// stand-ins such as "l" for "ł" count as none); none in a UTF-8 document, which holds every one.
+std::optional<char32_t> FirstCharacterLacking(HWND editor, std::wstring_view text) {
+  if (Send(editor, SCI_GETCODEPAGE) == SC_CP_UTF8) return std::nullopt;
+  const UINT code_page = GetACP();
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t units = 1;
+    char32_t c = text[i];
+    if (IS_HIGH_SURROGATE(text[i]) && i + 1 < text.size() && IS_LOW_SURROGATE(text[i + 1])) {
+      units = 2;
+      c = 0x10000 + ((char32_t(text[i]) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+    }
+    char bytes[8];
+    BOOL defaulted = FALSE;
+    if (c >= 0x80 &&
+        (WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, text.data() + i, int(units), bytes,
+                             int(sizeof bytes), nullptr, &defaulted) == 0 ||
+         defaulted)) {
+      return c;
+    }
+    i += units;
+  }
+  return std::nullopt;
+}
+
+// Whether the editor takes text typed or pasted: true if its code page has every character of
+// it, else the user is told of the first one it lacks.
+bool Accepts(HWND editor, std::wstring_view text) {
+  const std::optional<char32_t> lacking = FirstCharacterLacking(editor, text);
+  if (!lacking) return true;
+  TellCharacterRefused(*lacking, "Windows-" + std::to_string(GetACP()));
+  return false;
+}
+
+// The same for the text on the clipboard, which a paste would insert.
+bool AcceptsClipboard(HWND editor) {
+  if (!OpenClipboard(editor)) return true;
+  std::wstring text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* units = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = units;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return Accepts(editor, text);
+}
+
 // The look that follows the system's colours and the window's font: the default style, then
 // every style from it.
 void ApplyLook(HWND editor) {
@@ -119,6 +168,8 @@ void KeepVerticalBar(HWND editor) {
 // - A control character typed is not stored (Scintilla would store one where no command takes
 //   its key, a NUL for Ctrl+@), as a text box of the system stores none: the text never holds a
 //   NUL. Enter, Tab and the editing keys work by their key, not by their character.
+// - A character typed or pasted that the code page lacks is refused with an error box, where
+//   Scintilla would store "?" or a best-fit stand-in (the Qt editors refuse the same way).
 // - WM_SETTEXT (SetWindowText) arrives as UTF-16 in a Unicode window: it becomes the ANSI code
 //   page's bytes, as typed text does. Scintilla would take the UTF-16 units for bytes.
 // - WM_GETTEXTLENGTH answers at once where the code page allows.
@@ -135,8 +186,26 @@ LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lpar
       }
       return code;
     }
-    case WM_CHAR:
+    case WM_CHAR: {
       if ((wparam < 0x20 && wparam != '\t') || wparam == 0x7F) return 0;
+      // A character the code page lacks is refused, not stored as "?" (the second half of a
+      // refused surrogate pair goes with the first).
+      const wchar_t unit = static_cast<wchar_t>(wparam);
+      if (IS_LOW_SURROGATE(unit) && Send(editor, SCI_GETCODEPAGE) != SC_CP_UTF8) return 0;
+      if (!Accepts(editor, std::wstring_view(&unit, 1))) return 0;
+      break;
+    }
+    case WM_KEYDOWN: {
+      const bool control = GetKeyState(VK_CONTROL) & 0x8000;
+      const bool shift = GetKeyState(VK_SHIFT) & 0x8000;
+      const bool alt = GetKeyState(VK_MENU) & 0x8000;
+      const bool paste = (wparam == 'V' && control && !shift && !alt) ||
+                         (wparam == VK_INSERT && shift && !control && !alt);
+      if (paste && !AcceptsClipboard(editor)) return 0;
+      break;
+    }
+    case WM_PASTE:
+      if (!AcceptsClipboard(editor)) return 0;
       break;
     case WM_SETTEXT: {
       const auto* wide = reinterpret_cast<const wchar_t*>(lparam);
