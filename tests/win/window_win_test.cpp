@@ -9,6 +9,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -273,6 +274,38 @@ TEST_F(WindowTest, TypedTextIsSavedAsTyped) {
   dialogs_.Confirm(saved);
   Click(form_.Button5);
   EXPECT_EQ(test::ReadFileBytes(saved), "echo [00]\r\n\xE5\xE4\xF6\r\n");
+}
+
+// A character the code page lacks, typed or pasted, is refused with an error box naming it,
+// where Scintilla would store "?" (or a stand-in such as "l" for "\u0142"); the rest is saved.
+TEST_F(WindowTest, ACharacterTheCodePageLacksIsRefusedAndSaid) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are Windows-1252's";
+  const HWND editor = Handle(form_.Skript);
+  SetWindowTextA(editor, "echo s\xE5\r\n");
+  SendMessageA(editor, SCI_DOCUMENTEND, 0, 0);
+  for (const wchar_t c : std::wstring(L"\u00E4\u2192\u0142\u20AC")) {
+    SendMessageW(editor, WM_CHAR, c, 1);
+  }
+  const std::wstring pasted = L"a\u2192";
+  ASSERT_TRUE(OpenClipboard(editor));
+  EmptyClipboard();
+  const HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+  std::copy_n(pasted.c_str(), pasted.size() + 1, static_cast<wchar_t*>(GlobalLock(data)));
+  GlobalUnlock(data);
+  SetClipboardData(CF_UNICODETEXT, data);
+  CloseClipboard();
+  SendMessageA(editor, WM_PASTE, 0, 0);
+  test::PumpMessages();
+  const std::string saved = dir_.File("skript.bat");
+  dialogs_.Confirm(saved);
+  Click(form_.Button6);
+
+  EXPECT_EQ(test::ReadFileBytes(saved), "echo s\xE5\r\n\xE4\x80\r\n");
+  const std::string lacking =
+      " cannot be entered here: this text is kept in Windows-1252, which "
+      "has no such character.";
+  EXPECT_EQ(boxes_.Texts(),
+            (std::vector<std::string>{"U+2192" + lacking, "U+0142" + lacking, "U+2192" + lacking}));
 }
 
 TEST_F(WindowTest, CancellingADialogChangesNothingAndShowsNothing) {
