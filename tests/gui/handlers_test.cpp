@@ -2,10 +2,12 @@
 // in a temporary folder, and what the grid, the editors and the gauges show afterwards.
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QEvent>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include <sys/wait.h>
@@ -492,9 +494,9 @@ class HandlersTest : public QObject {
                                                                  : QString::fromUtf8(saved));
   }
 
-  // A paste the script's encoding cannot hold is refused whole before it touches the text: the
-  // selection it would replace stays, and the error box names the character.
-  void refusedPasteLeavesTheText() {
+  // A paste or a drop the script's encoding cannot hold is refused whole before it touches the
+  // text: the selection it would replace stays, and the error box names the character.
+  void refusedPasteOrDropLeavesTheText() {
     WindowUnderTest window;
     TForm1& form = window.Form();
     CapturedErrorBoxes boxes;
@@ -511,10 +513,21 @@ class HandlersTest : public QObject {
     QCOMPARE(boxes.Texts().size(), std::size_t(1));
     QVERIFY(QByteArray::fromStdString(boxes.Texts()[0]).startsWith("U+2192 cannot be entered"));
 
+    QMimeData dragged;
+    dragged.setText(QString::fromUtf8("ł"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &enter);
+    QVERIFY(enter.isAccepted());  // the drag is taken; the drop is refused
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(editor->viewport(), &drop);
+    QCOMPARE(B(form.Skript.Text()), QByteArray("echo s\xe5\r\n"));
+    QCOMPARE(boxes.Texts().size(), std::size_t(2));
+    QVERIFY(QByteArray::fromStdString(boxes.Texts()[1]).startsWith("U+0142 cannot be entered"));
+
     QApplication::clipboard()->setText(QString::fromUtf8("ä€"));  // all in the code page
     editor->paste();
     QCOMPARE(B(form.Skript.Text()), QByteArray("\xe4\x80"));
-    QCOMPARE(boxes.Texts().size(), std::size_t(1));
+    QCOMPARE(boxes.Texts().size(), std::size_t(2));
   }
 
   // One list value, in UTF-8, in Windows-1252, and both in one list, shows the same in the grid

@@ -200,20 +200,23 @@ bool PlainEditor::canInsertFromMimeData(const QMimeData* source) const {
   if (!QsciScintilla::canInsertFromMimeData(source)) return false;
   // UTF-8 holds whatever the clipboard gives (as UTF-8 already): no copy of it to look through.
   if (ShownEncoding() == TShownEncoding::kUtf8) return true;
-  const QString text = InsertedText(source);
-  // Asked while a drag passes over the editor too: only a paste is told why.
+  // Asked for a paste, and while a drag passes over the editor: a paste is refused here, and a
+  // drop where it is let go (dropEvent), each with its reason.
   const QClipboard* clipboard = QApplication::clipboard();
   if (source == clipboard->mimeData(QClipboard::Clipboard) ||
       source == clipboard->mimeData(QClipboard::Selection)) {
-    return Accepts(text);
+    return Accepts(InsertedText(source));
   }
-  return !FirstCharacterLacking(text, ShownEncoding());
+  return true;
 }
 
 void PlainEditor::dropEvent(QDropEvent* event) {
   if (ShownEncoding() != TShownEncoding::kUtf8 && event->mimeData() != nullptr &&
       QsciScintilla::canInsertFromMimeData(event->mimeData()) &&
       !Accepts(InsertedText(event->mimeData()))) {
+    // As if the drag had left: the drop caret goes.
+    QDragLeaveEvent leave;
+    QsciScintilla::dragLeaveEvent(&leave);
     event->ignore();
     return;
   }

@@ -71,8 +71,8 @@ class PlainEditor : public QsciScintilla {
   bool focusNextPrevChild(bool next) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
-  // A paste or a drop of text the shown encoding cannot hold is refused: a paste is told at
-  // once, a drag is not taken, and a drop is told.
+  // A paste or a drop of text the shown encoding cannot hold is refused whole, before it
+  // touches the text (a selection it would replace stays), and the refusal handler is told.
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void dropEvent(QDropEvent* event) override;
   // What Copy and Cut put on the clipboard: the bytes, turned into text only when asked for.
