@@ -87,14 +87,12 @@ class GridModelTest : public QObject {
     table.SetCell(0, 1, "\xc3\xa5\xc3\xa4\xc3\xb6");  // UTF-8
     table.SetColCount(2);
     ListTableModel model(table);
-    QCOMPARE(model.ShownEncoding(), TShownEncoding::kUtf8);
     QCOMPARE(Cell(model, 0, 0), QString::fromUtf8("åäö"));
     QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
              QString::fromUtf8("å"));
 
     table.SetCell(1, 1, "\xe5\xe4\xf6 \x80");  // Windows-1252
     model.Refresh();
-    QCOMPARE(model.ShownEncoding(), TShownEncoding::kWindows1252);
     QCOMPARE(Cell(model, 0, 0), QString::fromUtf8("Ã¥Ã¤Ã¶"));
     QCOMPARE(Cell(model, 0, 1), QString::fromUtf8("åäö €"));
     QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -103,7 +101,6 @@ class GridModelTest : public QObject {
 
     table.SetColCount(1);  // the Windows-1252 cell is no longer shown
     model.Refresh();
-    QCOMPARE(model.ShownEncoding(), TShownEncoding::kUtf8);
     QCOMPARE(Cell(model, 0, 0), QString::fromUtf8("åäö"));
   }
 };

@@ -23,7 +23,6 @@ class ListTableModel : public QAbstractTableModel {
   // Takes the table's counts anew and resets the model, when the table changed since the last.
   void Refresh();
   bool HeaderShown() const { return fixed_rows_ > 0; }
-  TShownEncoding ShownEncoding() const { return encoding_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

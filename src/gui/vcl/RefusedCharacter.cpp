@@ -1,10 +1,13 @@
 #include "gui/vcl/RefusedCharacter.h"
 
 #include <cstdio>
+#include <string>
 
 #include "gui/vcl/Application.h"
 
 namespace vindrel {
+
+namespace {
 
 std::string RefusedCharacterMessage(char32_t character, std::string_view encoding) {
   char code[16];
@@ -13,9 +16,12 @@ std::string RefusedCharacterMessage(char32_t character, std::string_view encodin
          std::string(encoding) + ", which has no such character";
 }
 
+}  // namespace
+
 void TellCharacterRefused(char32_t character, std::string_view encoding) {
-  if (Application != nullptr)
+  if (Application != nullptr) {
     Application->ShowErrorBox(RefusedCharacterMessage(character, encoding));
+  }
 }
 
 }  // namespace vindrel

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace vindrel {
@@ -9,7 +8,6 @@ namespace vindrel {
 // because the encoding its text is kept in has no such character: an error box at once, naming
 // the character by its code and the encoding. The editor's text stays as it was; nothing is
 // stored in the character's place. Both backends' editors refuse through it.
-std::string RefusedCharacterMessage(char32_t character, std::string_view encoding);
 void TellCharacterRefused(char32_t character, std::string_view encoding);
 
 }  // namespace vindrel
