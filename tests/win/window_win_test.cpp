@@ -276,8 +276,9 @@ TEST_F(WindowTest, TypedTextIsSavedAsTyped) {
   EXPECT_EQ(test::ReadFileBytes(saved), "echo [00]\r\n\xE5\xE4\xF6\r\n");
 }
 
-// A character the code page lacks, typed or pasted, is refused with an error box naming it,
-// where Scintilla would store "?" (or a stand-in such as "l" for "\u0142"); the rest is saved.
+// A character the code page lacks, typed or pasted (by key, message or context menu), is refused
+// with an error box naming it, where Scintilla would store "?" (or a stand-in such as "l" for
+// "\u0142"); the rest is saved.
 TEST_F(WindowTest, ACharacterTheCodePageLacksIsRefusedAndSaid) {
   if (GetACP() != 1252) GTEST_SKIP() << "the expected bytes are Windows-1252's";
   const HWND editor = Handle(form_.Skript);
@@ -295,6 +296,7 @@ TEST_F(WindowTest, ACharacterTheCodePageLacksIsRefusedAndSaid) {
   SetClipboardData(CF_UNICODETEXT, data);
   CloseClipboard();
   SendMessageA(editor, WM_PASTE, 0, 0);
+  SendMessageA(editor, WM_COMMAND, 14, 0);  // Paste in the editor's context menu
   test::PumpMessages();
   const std::string saved = dir_.File("skript.bat");
   dialogs_.Confirm(saved);
@@ -304,8 +306,8 @@ TEST_F(WindowTest, ACharacterTheCodePageLacksIsRefusedAndSaid) {
   const std::string lacking =
       " cannot be entered here: this text is kept in Windows-1252, which "
       "has no such character.";
-  EXPECT_EQ(boxes_.Texts(),
-            (std::vector<std::string>{"U+2192" + lacking, "U+0142" + lacking, "U+2192" + lacking}));
+  EXPECT_EQ(boxes_.Texts(), (std::vector<std::string>{"U+2192" + lacking, "U+0142" + lacking,
+                                                      "U+2192" + lacking, "U+2192" + lacking}));
 }
 
 TEST_F(WindowTest, CancellingADialogChangesNothingAndShowsNothing) {

@@ -89,6 +89,9 @@ CodePageSetting SettingFor(UINT code_page) {
   }
 }
 
+// The command of the Paste item in Scintilla's context menu (idcmdPaste).
+constexpr WORD kContextMenuPaste = 14;
+
 // The first character of text that the editor's code page has no byte for, if any (best-fit
 // stand-ins such as "l" for "ł" count as none); none in a UTF-8 document, which holds every one.
 std::optional<char32_t> FirstCharacterLacking(HWND editor, std::wstring_view text) {
@@ -205,7 +208,12 @@ LRESULT CALLBACK AsTextBox(HWND editor, UINT message, WPARAM wparam, LPARAM lpar
       break;
     }
     case WM_PASTE:
+    case SCI_PASTE:
       if (!AcceptsClipboard(editor)) return 0;
+      break;
+    case WM_COMMAND:
+      // Scintilla's own context menu: its Paste item is command 14.
+      if (LOWORD(wparam) == kContextMenuPaste && !AcceptsClipboard(editor)) return 0;
       break;
     case WM_SETTEXT: {
       const auto* wide = reinterpret_cast<const wchar_t*>(lparam);
