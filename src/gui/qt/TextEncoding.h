@@ -24,10 +24,13 @@ std::string Utf8ToCp1252(std::string_view utf8);
 // How the window shows a text, one rule for the grid and both editors. A text shows in one
 // encoding as a whole: UTF-8 where all of it is valid UTF-8, else Windows-1252, in which every
 // byte is one character. A text is an editor's whole text, or the whole list in the grid (every
-// cell of its shown area), so the same bytes show the same way in the grid and in a script made
-// from the list. The bytes themselves never change: a text shown as Windows-1252 goes back to
-// the same bytes. What the user enters goes into the text in its encoding, and a character that
-// encoding lacks is refused (FirstCharacterLacking) rather than stored as something else.
+// cell of its shown area), so a value shows the same way in the grid and in a script made from
+// the list with a template in the list's encoding or in plain ASCII. (A script whose template and
+// list differ holds both encodings; it shows as Windows-1252 throughout, as any program that
+// reads the file in one encoding sees it.) The bytes themselves never change: a text shown as
+// Windows-1252 goes back to the same bytes. What the user enters goes into the text in its
+// encoding, and a character that encoding lacks is refused (FirstCharacterLacking) rather than
+// stored as something else.
 enum class TShownEncoding { kUtf8, kWindows1252 };
 
 // The encoding a text shows in; a list's cells are checked one by one, as each is valid UTF-8
