@@ -132,6 +132,36 @@ INSTANTIATE_TEST_SUITE_P(Roads, RemovedWhileSaved,
                                            RemovedCase{"InPlace", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// A target replaced by a FIFO that nobody reads while its save is under way: the save is written
+// as the stream the name now is, so it fails at once (no reader) instead of waiting for ever as
+// the reader of its own pipe; the FIFO stays and the other name keeps the old content.
+TEST_P(RemovedWhileSaved, AndAFifoPutInItsPlaceIsNoReaderOfItself) {
+  const std::string path = dir_.Write("out.bat", "old\r\n");
+  const std::string second = dir_.File("second.bat");
+  if (GetParam().hard_linked) {
+    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+  }
+  const int code = InChild([&] {
+    alarm(20);  // a save that waits ends the child with SIGALRM (code 142)
+    const int failure = CodeOf([&] {
+      TLineFile file;
+      file.CreateForWriting(path);
+      const std::string line(1000, 'n');
+      for (int k = 0; k < 200; ++k) file.WriteNextLine(line);  // more than a pipe holds
+      if (unlink(path.c_str()) != 0 || mkfifo(path.c_str(), 0600) != 0) throw 1;
+      file.FlushAndClose();
+    });
+    return failure == 1000 + ENXIO ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "1: another failure or none; 142: the save waited";
+  struct stat info {};
+  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  if (GetParam().hard_linked) {
+    EXPECT_EQ(ReadFileBytes(second), "old\r\n");
+  }
+}
+
 // A script larger than what waits in memory while TMPDIR is a disk of 17 MB that takes that much
 // but not the rest: saved in place, the new content waits beside the file or in the user's folder;
 // for standard output it goes back to memory when TMPDIR is full. Nothing stays in TMPDIR.

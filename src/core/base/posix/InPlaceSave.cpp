@@ -8,6 +8,7 @@
 #include "core/base/posix/NewNameSave.h"
 #include "core/base/posix/PosixRecoveryCopy.h"
 #include "core/base/posix/PosixTemporaryFiles.h"
+#include "core/base/posix/StreamSave.h"
 
 namespace vindrel::posix {
 
@@ -88,11 +89,17 @@ int TInPlaceSave::CommitOn(int fd) {
 int TInPlaceSave::Rewrite(int fd) {
   struct stat info {};
   int error = steps_.FileStat(fd, info);
+  if (error == 0 && !S_ISREG(info.st_mode)) {
+    // Another kind of file took the name meanwhile. Opened for reading too, a FIFO would have
+    // this process as its reader, and a write larger than its buffer would wait for ever: it is
+    // written as the stream it is, opened for writing alone.
+    close(fd);
+    return WriteStreamNamed(steps_, name_, content_);
+  }
   if (error == 0 && steps_.Lock(fd, true) == EAGAIN) error = EAGAIN;
-  if (error == 0 && !S_ISREG(info.st_mode)) error = content_.WriteTo(fd, false);
-  if (error != 0 || !S_ISREG(info.st_mode)) {
-    const int close_error = steps_.Close(fd);
-    return error != 0 ? error : close_error;
+  if (error != 0) {
+    close(fd);
+    return error;
   }
 
   // From the first change of the file to the end, a signal that would end the program waits.
