@@ -96,71 +96,89 @@ TEST_F(SaveOldContent, AFileThatCannotBeReadIsRefusedBeforeItChanges) {
   EXPECT_EQ(FolderNames(dir_.Path()), (Names{"out.bat", "state"}));
 }
 
-// A target removed between the start of its save and the commit is saved as a new name, on the
-// road that replaces it and on the road that rewrites it in place.
+// A target removed between the start of its save and the commit is saved under the name, on the
+// road that replaces it, on the road that rewrites it in place (a hard-linked file), and through
+// a symbolic link whose target went (the link stays and names the new file).
+enum class Road { kReplaced, kHardLinked, kThroughLink };
+
 struct RemovedCase {
   const char* label;
-  bool hard_linked;  // a second name sends the save in place
+  Road road;
 };
 
 void PrintTo(const RemovedCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class RemovedWhileSaved : public SaveOldContent,
-                          public ::testing::WithParamInterface<RemovedCase> {};
-
-TEST_P(RemovedWhileSaved, IsSavedAsANewName) {
-  const std::string path = dir_.Write("out.bat", "old\r\n");
-  const std::string second = dir_.File("second.bat");
-  if (GetParam().hard_linked) {
-    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+class RemovedWhileSaved : public SaveOldContent, public ::testing::WithParamInterface<RemovedCase> {
+ protected:
+  // The name saved, "out.bat"; the file behind it holds "old" and is the one to remove.
+  void SetUp() override {
+    SaveOldContent::SetUp();
+    name_ = dir_.File("out.bat");
+    file_ = name_;
+    if (GetParam().road == Road::kThroughLink) {
+      file_ = dir_.Write("real.bat", "old\r\n");
+      ASSERT_EQ(symlink("real.bat", name_.c_str()), 0);
+    } else {
+      dir_.Write("out.bat", "old\r\n");
+    }
+    if (GetParam().road == Road::kHardLinked) {
+      ASSERT_EQ(link(name_.c_str(), dir_.File("second.bat").c_str()), 0);
+    }
   }
+  // The other name of a hard-linked file keeps the old content.
+  void ExpectTheOtherNameKept() {
+    if (GetParam().road == Road::kHardLinked) {
+      EXPECT_EQ(ReadFileBytes(dir_.File("second.bat")), "old\r\n");
+    }
+  }
+
+  std::string name_;
+  std::string file_;
+};
+
+TEST_P(RemovedWhileSaved, IsSavedUnderTheName) {
   TLineFile file;
-  file.CreateForWriting(path);
+  file.CreateForWriting(name_);
   file.WriteNextLine("new");
-  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(unlink(file_.c_str()), 0);
   EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), 0);
-  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
-  if (GetParam().hard_linked) {
-    EXPECT_EQ(ReadFileBytes(second), "old\r\n");
-  }
+  EXPECT_EQ(ReadFileBytes(name_), "new\r\n");
+  struct stat info {};
+  ASSERT_EQ(lstat(name_.c_str(), &info), 0);
+  EXPECT_EQ(S_ISLNK(info.st_mode), GetParam().road == Road::kThroughLink);
+  ExpectTheOtherNameKept();
 }
-
-INSTANTIATE_TEST_SUITE_P(Roads, RemovedWhileSaved,
-                         ::testing::Values(RemovedCase{"Replaced", false},
-                                           RemovedCase{"InPlace", true}),
-                         [](const auto& info) { return std::string(info.param.label); });
 
 // A target replaced by a FIFO that nobody reads while its save is under way: the save is written
 // as the stream the name now is, so it fails at once (no reader) instead of waiting for ever as
-// the reader of its own pipe; the FIFO stays and the other name keeps the old content.
+// the reader of its own pipe; the FIFO stays.
 TEST_P(RemovedWhileSaved, AndAFifoPutInItsPlaceIsNoReaderOfItself) {
-  const std::string path = dir_.Write("out.bat", "old\r\n");
-  const std::string second = dir_.File("second.bat");
-  if (GetParam().hard_linked) {
-    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
-  }
   const int code = InChild([&] {
     alarm(20);  // a save that waits ends the child with SIGALRM (code 142)
     const int failure = CodeOf([&] {
       TLineFile file;
-      file.CreateForWriting(path);
+      file.CreateForWriting(name_);
       const std::string line(1000, 'n');
       for (int k = 0; k < 200; ++k) file.WriteNextLine(line);  // more than a pipe holds
-      if (unlink(path.c_str()) != 0 || mkfifo(path.c_str(), 0600) != 0) throw 1;
+      if (unlink(file_.c_str()) != 0 || mkfifo(file_.c_str(), 0600) != 0) throw 1;
       file.FlushAndClose();
     });
     return failure == 1000 + ENXIO ? 0 : 1;
   });
   EXPECT_EQ(code, 0) << "1: another failure or none; 142: the save waited";
   struct stat info {};
-  ASSERT_EQ(lstat(path.c_str(), &info), 0);
+  ASSERT_EQ(lstat(file_.c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));
-  if (GetParam().hard_linked) {
-    EXPECT_EQ(ReadFileBytes(second), "old\r\n");
-  }
+  ExpectTheOtherNameKept();
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, RemovedWhileSaved,
+                         ::testing::Values(RemovedCase{"Replaced", Road::kReplaced},
+                                           RemovedCase{"InPlace", Road::kHardLinked},
+                                           RemovedCase{"ThroughALink", Road::kThroughLink}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 // A script larger than what waits in memory while TMPDIR is a disk of 17 MB that takes that much
 // but not the rest: saved in place, the new content waits beside the file or in the user's folder;

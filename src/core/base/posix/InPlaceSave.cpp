@@ -38,6 +38,13 @@ int TInPlaceSave::Commit() {
   const int create = create_at_commit_ ? O_CREAT : 0;
   int fd = -1;
   int error = steps_.Open(name_, O_RDWR | create, 0666, fd);
+  struct stat link {};
+  if (error == ENOENT && !create_at_commit_ && steps_.LinkStat(name_, link) == 0 &&
+      S_ISLNK(link.st_mode)) {
+    // The link's file went away while it was saved: the link now names a file not there yet.
+    create_at_commit_ = true;
+    error = steps_.Open(name_, O_RDWR | O_CREAT, 0666, fd);
+  }
   if (error == ENOENT && !create_at_commit_) {
     // The target went away while it was saved: the content is saved as a new name.
     TPendingFile pending;

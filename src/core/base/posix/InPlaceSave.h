@@ -21,8 +21,9 @@ namespace vindrel::posix {
 // the length set and the file synced; only then the copy goes. A failure on the way puts the old
 // content back from the copy. A kill leaves the old content, the new one, or a mix with the
 // complete old content in the recovery copy, which the next save reports. A symbolic link to a
-// file not there yet is opened at commit, which makes the file, and that empty file is replaced
-// by the whole content as a new name is.
+// file not there yet (at the start, or since its file went away during the save) is opened at
+// commit, which makes the file, and that empty file is replaced by the whole content as a new name
+// is.
 class TInPlaceSave final : public ISaveFile {
  public:
   static int Begin(const TSteps& steps, const std::string& name, bool create_at_commit,
