@@ -10,6 +10,7 @@
 
 #include "batch/ProgressLine.h"
 #include "core/base/Errors.h"
+#include "core/base/FileSystem.h"
 #include "core/base/OrderedWork.h"
 #include "core/base/ReadAhead.h"
 #include "core/lists/GaugeModel.h"
@@ -136,6 +137,13 @@ int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
   try {
     RunBatchSteps(args, progress);
     return 0;
+  } catch (const EInOutError& failure) {
+    progress.Clear();
+    // The reader of the script went before it had all, as `head` does: nobody waits for more,
+    // and the command ends as the other commands of a pipeline do then, without a word.
+    if (IsBrokenPipe(failure.ErrorCode())) return kReaderGoneStatus;
+    std::fprintf(err, "vindrel-batch: %s\n", BatchFailureText(failure).c_str());
+    return 1;
   } catch (const std::exception& failure) {
     progress.Clear();
     std::fprintf(err, "vindrel-batch: %s\n", BatchFailureText(failure).c_str());

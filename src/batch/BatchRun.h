@@ -19,7 +19,10 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress);
 
 // The whole command: runs args, writes help or the version to out and any failure or usage text
 // to err, the failure as the window's error box would show it. Returns the exit status: 0 done,
-// 1 failed (nothing written), 2 usage error.
+// 1 failed (nothing written), 2 usage error, kReaderGoneStatus (nothing said) when the reader of a
+// pipe the script goes to left before it had all.
+inline constexpr int kReaderGoneStatus = 141;  // 128 + SIGPIPE, as a shell reports a command
+                                               // that the signal ended
 int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
                     bool show_progress);
 

@@ -81,6 +81,8 @@ class IFileSystem {
 
 // The code of the I/O message table for a failure of the platform's file access.
 int IoCodeOf(int error);
+// Whether an I/O code says that a pipe's reader went away before it had all that was written.
+bool IsBrokenPipe(int io_code);
 // What the platform says for such a failure, in its own words ("No space left on device").
 std::string SystemErrorText(int error);
 

@@ -18,7 +18,8 @@ auto Retry(Call call) {
 }
 
 // A pipe whose reader has gone must fail the write with EPIPE, not end the program with
-// SIGPIPE: the signal is blocked for this thread and one that the write raised is swallowed.
+// SIGPIPE: the signal is blocked for this thread and one that the write raised is swallowed. The
+// kernel raises it also when the reader goes during a write that then returns a part written.
 ssize_t WriteWithoutPipeSignal(int fd, const char* data, std::size_t size, off_t offset) {
   sigset_t pipe_only, before, pending;
   sigemptyset(&pipe_only);
@@ -30,7 +31,9 @@ ssize_t WriteWithoutPipeSignal(int fd, const char* data, std::size_t size, off_t
   const ssize_t wrote =
       Retry([&] { return offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, offset); });
   const int error = errno;
-  if (wrote == -1 && error == EPIPE && !was_pending) {
+  sigemptyset(&pending);
+  sigpending(&pending);
+  if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
     const timespec no_wait{0, 0};
     Retry([&] { return sigtimedwait(&pipe_only, nullptr, &no_wait); });
   }
