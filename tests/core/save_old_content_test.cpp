@@ -20,6 +20,7 @@
 
 #include "core/base/Errors.h"
 #include "core/base/LineFile.h"
+#include "core/base/RecoveryCopy.h"
 #include "support/ChildProcess.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
@@ -229,13 +230,15 @@ INSTANTIATE_TEST_SUITE_P(Roads, NoRoomInTmpdir,
                                            RoomCase{"StandardOutput", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// A recovery copy beside the file that a process no longer running left: one that differs from
-// the file is the user's to judge, so the next save tells of it and leaves both as they are; one
-// that holds what the file holds is removed and the save goes on. (The crash test meets copies in
-// the user's folder.)
+// A recovery copy beside the file that a save no longer running left: one that differs from the
+// file is the user's to judge, so the next save tells of it and leaves both as they are; one that
+// holds what the file holds is removed and the save goes on. A process id in the copy's name that
+// a running process has now (this one, as when ids are reused) makes no copy a running save's.
+// (The crash test meets copies in the user's folder.)
 struct LeftCopyCase {
   const char* label;
-  bool same_content;  // the copy holds what the file holds
+  bool same_content;    // the copy holds what the file holds
+  bool id_of_a_runner;  // the id in its name is this process's
 };
 
 void PrintTo(const LeftCopyCase& c, std::ostream* os) {
@@ -247,7 +250,8 @@ class LeftCopy : public SaveOldContent, public ::testing::WithParamInterface<Lef
 TEST_P(LeftCopy, IsToldOfOrRemoved) {
   const LeftCopyCase& c = GetParam();
   const std::string path = dir_.Write("out.bat", "mixed\r\n");
-  const std::string copy = dir_.Write("out.bat.vindrel-recovery-" + std::to_string(EndedProcess()),
+  const pid_t id = c.id_of_a_runner ? getpid() : EndedProcess();
+  const std::string copy = dir_.Write("out.bat.vindrel-recovery-" + std::to_string(id),
                                       c.same_content ? "mixed\r\n" : "old\r\n");
   std::string message;
   try {
@@ -272,9 +276,76 @@ TEST_P(LeftCopy, IsToldOfOrRemoved) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Places, LeftCopy,
-                         ::testing::Values(LeftCopyCase{"DiffersFromTheFile", false},
-                                           LeftCopyCase{"HoldsWhatTheFileHolds", true}),
+                         ::testing::Values(LeftCopyCase{"DiffersFromTheFile", false, false},
+                                           LeftCopyCase{"HoldsWhatTheFileHolds", true, false},
+                                           LeftCopyCase{"NamedForARunningProcess", false, true}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// A copy a killed save left in a user's folder is found by the next save of that file whatever
+// that save's environment: here one left in /tmp/vindrel-UID (where a save with no home it could
+// write put it) and one in ~/.local/state/vindrel (a save without XDG_STATE_HOME), found by a save
+// with another TMPDIR and with XDG_STATE_HOME set.
+struct UserFolderCase {
+  const char* label;
+  bool in_tmp;  // else in HOME's state folder
+};
+
+void PrintTo(const UserFolderCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class LeftInAUserFolder : public SaveOldContent,
+                          public ::testing::WithParamInterface<UserFolderCase> {};
+
+TEST_P(LeftInAUserFolder, IsFoundUnderOtherVariables) {
+  const std::string path = dir_.Write("out.bat", "mixed\r\n");
+  const std::string home = dir_.File("home");
+  const std::string folder = GetParam().in_tmp ? "/tmp/vindrel-" + std::to_string(geteuid())
+                                               : home + "/.local/state/vindrel";
+  ASSERT_EQ(std::system(("mkdir -p -m 700 " + folder).c_str()), 0);
+  const std::string copy = folder + "/" +
+                           RecoveryCopyName(RecoveryStemInUserFolder("out.bat", path),
+                                            static_cast<unsigned long>(EndedProcess()));
+  {
+    const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old\r\n", 5), 5);
+    close(fd);
+  }
+  const int code = InChild([&] {
+    setenv("HOME", home.c_str(), 1);
+    setenv("TMPDIR", dir_.Path().c_str(), 1);  // XDG_STATE_HOME: the fixture's
+    try {
+      TLineFile file;
+      file.CreateForWriting(path);
+      file.WriteNextLine("next");
+      file.FlushAndClose();
+    } catch (const ERecoveryCopyLeft&) {
+      return 0;
+    }
+    return 1;
+  });
+  unlink(copy.c_str());
+  EXPECT_EQ(code, 0) << "1: the save went ahead";
+  EXPECT_EQ(ReadFileBytes(path), "mixed\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LeftInAUserFolder,
+                         ::testing::Values(UserFolderCase{"TemporaryFolder", true},
+                                           UserFolderCase{"HomeStateFolder", false}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// An in-place save whose copy goes beside the file makes no folder of the user's for it.
+TEST_F(SaveOldContent, MakesNoRecoveryFolderItPutsNoCopyIn) {
+  const std::string path = dir_.Write("out.bat", "old\r\n");
+  ASSERT_EQ(link(path.c_str(), dir_.File("second.bat").c_str()), 0);
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.WriteNextLine("new");
+  file.FlushAndClose();
+  EXPECT_EQ(ReadFileBytes(dir_.File("second.bat")), "new\r\n");
+  EXPECT_EQ(FolderNames(state_), Names{});
+}
 
 }  // namespace
 }  // namespace vindrel

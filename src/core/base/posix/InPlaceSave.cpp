@@ -24,7 +24,8 @@ int TInPlaceSave::Begin(const TSteps& steps, const std::string& name, bool creat
   if (resolved.empty()) resolved = name;
   // What a killed save left beside the file goes, as with a save on any other road.
   RemoveStaleTemporaryFiles(FolderOf(resolved));
-  save.reset(new TInPlaceSave(steps, name, create_at_commit, TRecoveryCopy(resolved).Folders()));
+  save.reset(
+      new TInPlaceSave(steps, name, create_at_commit, TRecoveryCopy(resolved).SpoolFolders()));
   return 0;
 }
 

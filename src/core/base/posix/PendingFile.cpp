@@ -29,6 +29,7 @@ int TPendingFile::Open(const TSteps& steps, const std::string& folder,
     error = CreateNamedTemporary(steps, folder, target_base, named_, fd);
   }
   if (error != 0) return error;
+  HoldAsItsMaker(fd);  // also under the name it has for a moment at the commit
   fd_ = fd;
   return 0;
 }

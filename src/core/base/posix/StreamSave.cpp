@@ -6,15 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/posix/PosixTemporaryFiles.h"
+
 namespace vindrel::posix {
-namespace {
-
-std::string TemporaryFolder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  return tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
-}
-
-}  // namespace
 
 int TStreamSave::DescriptorNamed(const std::string& name) {
   if (name == "/dev/stdin") return 0;
