@@ -234,11 +234,13 @@ INSTANTIATE_TEST_SUITE_P(Roads, NoRoomInTmpdir,
 // file is the user's to judge, so the next save tells of it and leaves both as they are; one that
 // holds what the file holds is removed and the save goes on. A process id in the copy's name that
 // a running process has now (this one, as when ids are reused) makes no copy a running save's.
-// (The crash test meets copies in the user's folder.)
+// The copy is the file's, whichever of its names the next save goes through. (The crash test
+// meets copies in the user's folder.)
 struct LeftCopyCase {
   const char* label;
-  bool same_content;    // the copy holds what the file holds
-  bool id_of_a_runner;  // the id in its name is this process's
+  bool same_content;        // the copy holds what the file holds
+  bool id_of_a_runner;      // the id in its name is this process's
+  bool through_other_name;  // the next save goes through another hard link of the file
 };
 
 void PrintTo(const LeftCopyCase& c, std::ostream* os) {
@@ -253,10 +255,17 @@ TEST_P(LeftCopy, IsToldOfOrRemoved) {
   const pid_t id = c.id_of_a_runner ? getpid() : EndedProcess();
   const std::string copy = dir_.Write("out.bat.vindrel-recovery-" + std::to_string(id),
                                       c.same_content ? "mixed\r\n" : "old\r\n");
+  Names names{"out.bat", "state"};
+  std::string saved = path;
+  if (c.through_other_name) {
+    saved = dir_.File("second.bat");
+    ASSERT_EQ(link(path.c_str(), saved.c_str()), 0);
+    names = {"out.bat", "second.bat", "state"};
+  }
   std::string message;
   try {
     TLineFile file;
-    file.CreateForWriting(path);
+    file.CreateForWriting(saved);
     file.WriteNextLine("next");
     file.FlushAndClose();
   } catch (const Exception& failure) {
@@ -265,9 +274,9 @@ TEST_P(LeftCopy, IsToldOfOrRemoved) {
   if (c.same_content) {
     EXPECT_EQ(message, "");
     EXPECT_EQ(ReadFileBytes(path), "next\r\n");
-    EXPECT_EQ(FolderNames(dir_.Path()), (Names{"out.bat", "state"}));
+    EXPECT_EQ(FolderNames(dir_.Path()), names);
   } else {
-    EXPECT_EQ(message, "An earlier save of " + path +
+    EXPECT_EQ(message, "An earlier save of " + saved +
                            " was interrupted; its old content is kept in " + copy +
                            ". Move or remove that file, then save again");
     EXPECT_EQ(ReadFileBytes(path), "mixed\r\n");
@@ -275,11 +284,14 @@ TEST_P(LeftCopy, IsToldOfOrRemoved) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, LeftCopy,
-                         ::testing::Values(LeftCopyCase{"DiffersFromTheFile", false, false},
-                                           LeftCopyCase{"HoldsWhatTheFileHolds", true, false},
-                                           LeftCopyCase{"NamedForARunningProcess", false, true}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Places, LeftCopy,
+    ::testing::Values(LeftCopyCase{"DiffersFromTheFile", false, false, false},
+                      LeftCopyCase{"HoldsWhatTheFileHolds", true, false, false},
+                      LeftCopyCase{"NamedForARunningProcess", false, true, false},
+                      LeftCopyCase{"DiffersThroughAnotherName", false, false, true},
+                      LeftCopyCase{"HoldsWhatTheFileHoldsThroughAnotherName", true, false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A copy a killed save left in a user's folder is found by the next save of that file whatever
 // that save's environment: here one left in /tmp/vindrel-UID (where a save with no home it could

@@ -25,6 +25,8 @@ std::string RecoveryStemInUserFolder(std::string_view target_base,
 std::string RecoveryCopyName(std::string_view stem, unsigned long process_id);
 // The process id in entry when it is the name of a recovery copy with that stem, else 0.
 unsigned long RecoveryCopyOwner(std::string_view entry, std::string_view stem);
+// The stem of entry when it is the name of a recovery copy, else "".
+std::string_view RecoveryStemOf(std::string_view entry);
 
 // The user's own folder for recovery copies, "" when none can be named.
 std::string PosixRecoveryFolder(std::string_view xdg_state_home, std::string_view home);

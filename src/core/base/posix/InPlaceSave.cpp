@@ -78,8 +78,7 @@ int TInPlaceSave::CommitThroughLink(int fd) {
   if (error != 0) {
     // Only the empty file this save made goes.
     struct stat now {};
-    if (stat(target.c_str(), &now) == 0 && now.st_ino == created.st_ino &&
-        now.st_dev == created.st_dev && now.st_size == 0) {
+    if (stat(target.c_str(), &now) == 0 && SameFile(now, created) && now.st_size == 0) {
       unlink(target.c_str());
     }
   }

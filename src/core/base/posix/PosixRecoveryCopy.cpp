@@ -107,15 +107,27 @@ bool SameContent(int a, int b) {
   return true;
 }
 
-// In folder, the copies with stem whose process is gone: removed where they hold what the
-// target holds; the first other one is returned.
-std::string DeadCopyIn(const std::string& folder, const std::string& stem, int target) {
+// In folder, the copies of the target whose maker is gone: removed where they hold what the target
+// holds; the first other one is returned. A copy is the target's when its stem is stem, or with
+// beside, when its stem names the target in folder by another of its names (a hard link).
+std::string DeadCopyIn(const std::string& folder, const std::string& stem, int target,
+                       bool beside) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return {};
+  struct stat target_info {};
+  const bool known = target >= 0 && fstat(target, &target_info) == 0;
   std::string found;
   while (const dirent* entry = readdir(dir)) {
-    const unsigned long owner = RecoveryCopyOwner(entry->d_name, stem);
-    if (owner == 0) continue;
+    const std::string_view its_stem = RecoveryStemOf(entry->d_name);
+    if (its_stem.empty()) continue;
+    if (its_stem != stem) {
+      struct stat named {};
+      if (!beside || !known || stat(JoinPath(folder, std::string(its_stem)).c_str(), &named) != 0 ||
+          !SameFile(named, target_info)) {
+        continue;
+      }
+    }
+    const unsigned long owner = RecoveryCopyOwner(entry->d_name, its_stem);
     const std::string path = JoinPath(folder, entry->d_name);
     if (ItsMakerRuns(path, owner)) continue;
     const int copy = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -239,10 +251,10 @@ std::string TRecoveryCopy::LeftBehind(const std::string& name) {
   if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   const int target = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   const std::string base = BaseNameOf(resolved);
-  std::string found = DeadCopyIn(FolderOf(resolved), RecoveryStemBeside(base), target);
+  std::string found = DeadCopyIn(FolderOf(resolved), RecoveryStemBeside(base), target, true);
   for (const std::string& user : UserRecoveryFolders(true)) {
     if (!found.empty()) break;
-    found = DeadCopyIn(user, RecoveryStemInUserFolder(base, resolved), target);
+    found = DeadCopyIn(user, RecoveryStemInUserFolder(base, resolved), target, false);
   }
   if (target >= 0) close(target);
   return found;

@@ -47,6 +47,11 @@ class TSteps {
   IFaultPlan* plan_;
 };
 
+// Whether two stat results are of one file, whatever names led to it.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // Whether an errno value says that the file system has no room (or quota) left.
 inline bool IsOutOfRoom(int error) {
   return error == ENOSPC || error == EDQUOT;
