@@ -185,8 +185,7 @@ int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
     if (!is_beside && !MakeOwnFolder(steps, folder)) continue;
     const std::string stem =
         is_beside ? RecoveryStemBeside(base) : RecoveryStemInUserFolder(base, resolved_);
-    const std::string path =
-        JoinPath(folder, RecoveryCopyName(stem, static_cast<unsigned long>(getpid())));
+    const std::string path = JoinPath(folder, RecoveryCopyName(stem, ProcessId()));
     // Whole before it has its name: written unnamed, synced, then linked; where the file system
     // offers no unnamed files, written under a temporary name and renamed.
     int fd = -1;
@@ -200,17 +199,7 @@ int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
     bool read_failed = false;
     error = CopyBytes(steps, target, fd, size, &read_failed);
     if (error == 0) error = steps.Sync(fd);
-    if (error == 0) error = steps.Fault(FsCall::kRename);
-    if (error == 0) {
-      if (named.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == -1) {
-          error = errno;
-        }
-      } else if (rename(named.c_str(), path.c_str()) == -1) {
-        error = errno;
-      }
-    }
+    if (error == 0) error = named.empty() ? steps.LinkUnnamed(fd, path) : steps.Rename(named, path);
     if (!named.empty()) {
       if (error != 0) unlink(named.c_str());
       TTemporaryNames::Unregister(named);

@@ -156,6 +156,18 @@ int TSteps::Remove(const std::string& name) const {
   return unlink(name.c_str()) == -1 ? errno : 0;
 }
 
+int TSteps::Rename(const std::string& from, const std::string& to) const {
+  if (int error = Fault(FsCall::kRename)) return error;
+  return rename(from.c_str(), to.c_str()) == -1 ? errno : 0;
+}
+
+int TSteps::LinkUnnamed(int fd, const std::string& name) const {
+  if (int error = Fault(FsCall::kRename)) return error;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == -1 ? errno
+                                                                                         : 0;
+}
+
 int TSteps::Allocate(int fd, off_t length) const {
   if (int error = Fault(FsCall::kAllocate)) return error;
   if (length <= 0) return 0;

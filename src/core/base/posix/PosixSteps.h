@@ -40,6 +40,9 @@ class TSteps {
   int LinkStat(const std::string& name, struct stat& info) const;
   int Stat(const std::string& name, struct stat& info) const;
   int Remove(const std::string& name) const;
+  int Rename(const std::string& from, const std::string& to) const;
+  // Gives the unnamed file fd (OpenUnnamed) the name, which must be free.
+  int LinkUnnamed(int fd, const std::string& name) const;
   int Allocate(int fd, off_t length) const;  // room for length bytes, the size unchanged
   int Truncate(int fd, off_t length) const;
 

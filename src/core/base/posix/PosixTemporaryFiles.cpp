@@ -169,30 +169,26 @@ std::string TemporaryFolder() {
   return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
 }
 
-std::string RegisteredTemporaryName(const std::string& folder, const std::string& base) {
-  std::string name =
-      JoinPath(folder, TemporaryName(base, static_cast<unsigned long>(getpid()), RandomNumber()));
-  TTemporaryNames::Register(name);
-  return name;
+unsigned long ProcessId() {
+  return static_cast<unsigned long>(getpid());
 }
 
 int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
                          std::string& path, int& fd) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  return WithFreeTemporaryName(base, ProcessId(), RandomNumber, EEXIST, [&](std::string free) {
     // Registered before it exists, so that no moment is left in which a signal would leave it.
-    std::string candidate = RegisteredTemporaryName(folder, base);
+    std::string candidate = JoinPath(folder, free);
+    TTemporaryNames::Register(candidate);
     int opened = -1;
-    const int error = steps.Open(candidate, O_RDWR | O_CREAT | O_EXCL, 0600, opened);
-    if (error == 0) {
-      HoldAsItsMaker(opened);
-      path = std::move(candidate);
-      fd = opened;
-      return 0;
+    if (int error = steps.Open(candidate, O_RDWR | O_CREAT | O_EXCL, 0600, opened)) {
+      TTemporaryNames::Unregister(candidate);
+      return error;
     }
-    TTemporaryNames::Unregister(candidate);
-    if (error != EEXIST) return error;
-  }
-  return EEXIST;
+    HoldAsItsMaker(opened);
+    path = std::move(candidate);
+    fd = opened;
+    return 0;
+  });
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {

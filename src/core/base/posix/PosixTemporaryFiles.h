@@ -50,8 +50,7 @@ bool ItsMakerRuns(const std::string& path, unsigned long process_id);
 // writing, and registers it. path receives its name.
 int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
                          std::string& path, int& fd);
-// A free temporary name for base in folder (registered; the caller makes the file).
-std::string RegisteredTemporaryName(const std::string& folder, const std::string& base);
+unsigned long ProcessId();
 void RemoveStaleTemporaryFiles(const std::string& folder);
 // The temporary folder: $TMPDIR where it is a full name, else /tmp.
 std::string TemporaryFolder();

@@ -68,14 +68,14 @@ int RenameInfoFor(const std::string& name, bool replace, std::vector<char>& info
 int TPendingFile::Open(const TSteps& steps, const std::string& final_name) {
   RemoveStaleFilesBeside(final_name);
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  int error = ERROR_FILE_EXISTS;
-  for (int attempt = 0;
-       attempt < 100 && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS); ++attempt) {
-    name_ = BesideName(
-        final_name, TemporaryName(BaseNameOf(final_name), GetCurrentProcessId(), RandomNumber()));
-    error = steps.Open(name_, DELETE, CREATE_NEW, marker_, kShareAll,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
-  }
+  int error = WithFreeTemporaryName(
+      BaseNameOf(final_name), GetCurrentProcessId(), RandomNumber, ERROR_FILE_EXISTS,
+      [&](const std::string& free) {
+        name_ = BesideName(final_name, free);
+        const int open_error = steps.Open(name_, DELETE, CREATE_NEW, marker_, kShareAll,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
+        return open_error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : open_error;
+      });
   if (error != 0) {
     marker_ = INVALID_HANDLE_VALUE;
     name_.clear();
