@@ -37,8 +37,11 @@ int TInPlaceSave::Write(const char* data, std::size_t size) {
 int TInPlaceSave::Commit() {
   if (done_) return EBADF;
   const int create = create_at_commit_ ? O_CREAT : 0;
+  // The file is opened by the full name it has now, which also names its recovery copy: a link
+  // changed meanwhile cannot make the copy another file's.
+  target_ = create_at_commit_ ? std::string() : ResolvedName(name_);
   int fd = -1;
-  int error = steps_.Open(name_, O_RDWR | create, 0666, fd);
+  int error = steps_.Open(target_.empty() ? name_ : target_, O_RDWR | create, 0666, fd);
   struct stat link {};
   if (error == ENOENT && !create_at_commit_ && steps_.LinkStat(name_, link) == 0 &&
       S_ISLNK(link.st_mode)) {
@@ -67,7 +70,8 @@ int TInPlaceSave::CommitThroughLink(int fd) {
   // The link named no file: the open made it, empty, with the kernel's protections for links.
   // Like any new name it gets the whole content in one step, where its folder allows that.
   struct stat created {};
-  const std::string target = ResolvedName(name_);
+  target_ = ResolvedName(name_);
+  const std::string& target = target_;
   TPendingFile pending;
   if (steps_.FileStat(fd, created) != 0 || created.st_size != 0 || target.empty() ||
       pending.Open(steps_, FolderOf(target), BaseNameOf(target)) != 0) {
@@ -117,9 +121,7 @@ int TInPlaceSave::Rewrite(int fd) {
   // Room first: no byte changes before the new length is sure to fit.
   error = steps_.Allocate(fd, new_size);
   if (error == EOPNOTSUPP || error == ENOSYS || error == ENODEV) error = 0;
-  std::string resolved = ResolvedName(name_);
-  if (resolved.empty()) resolved = name_;
-  TRecoveryCopy copy(resolved);
+  TRecoveryCopy copy(target_.empty() ? name_ : target_);
   if (error == 0 && old_size > 0) error = copy.Make(steps_, fd, old_size);
   if (error != 0) {
     quiet.Truncate(fd, old_size);  // lets reserved room go; no byte has changed

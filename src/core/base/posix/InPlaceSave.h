@@ -34,8 +34,6 @@ class TInPlaceSave final : public ISaveFile {
   int Commit() override;
   void Abandon() noexcept override;
 
-  // Commit on a target the caller already opened (and owns no more): fd, readable or not.
-  int CommitOn(int fd);
   TContentSpool& Content() { return content_; }
 
  private:
@@ -45,11 +43,14 @@ class TInPlaceSave final : public ISaveFile {
         name_(std::move(name)),
         create_at_commit_(create_at_commit),
         content_(steps, std::move(spool_folders)) {}
+  // Commit on the target opened (and owned no more): fd, readable or not.
+  int CommitOn(int fd);
   int Rewrite(int fd);
   int CommitThroughLink(int fd);
 
   TSteps steps_;
   std::string name_;
+  std::string target_;  // at the commit: the full name of the file opened, "" if unknown
   bool create_at_commit_;
   TContentSpool content_;
   bool done_ = false;
