@@ -107,41 +107,44 @@ bool SameContent(int a, int b) {
   return true;
 }
 
-// In folder, the copies of the target whose maker is gone: removed where they hold what the target
-// holds; the first other one is returned. A copy is the target's when its stem is stem, or with
-// beside, when its stem names the target in folder by another of its names (a hard link).
-std::string DeadCopyIn(const std::string& folder, const std::string& stem, int target,
-                       bool beside) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return {};
-  struct stat target_info {};
-  const bool known = target >= 0 && fstat(target, &target_info) == 0;
-  std::string found;
-  while (const dirent* entry = readdir(dir)) {
-    const std::string_view its_stem = RecoveryStemOf(entry->d_name);
-    if (its_stem.empty()) continue;
-    if (its_stem != stem) {
-      struct stat named {};
-      if (!beside || !known || stat(JoinPath(folder, std::string(its_stem)).c_str(), &named) != 0 ||
-          !SameFile(named, target_info)) {
-        continue;
-      }
-    }
-    const unsigned long owner = RecoveryCopyOwner(entry->d_name, its_stem);
-    const std::string path = JoinPath(folder, entry->d_name);
-    if (ItsMakerRuns(path, owner)) continue;
-    const int copy = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    const bool same = copy >= 0 && target >= 0 && SameContent(copy, target);
-    if (copy >= 0) close(copy);
-    if (same) {
-      unlink(path.c_str());
-      continue;
-    }
-    if (found.empty()) found = path;
+// The search for a left copy (FindLeftRecoveryCopy) on POSIX calls, for the target open as fd.
+class TPosixCopyPlaces final : public IRecoveryCopyPlaces {
+ public:
+  explicit TPosixCopyPlaces(int target) : target_(target) {
+    known_ = target_ >= 0 && fstat(target_, &info_) == 0;
   }
-  closedir(dir);
-  return found;
-}
+
+  std::vector<std::string> Entries(const std::string& folder) override {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    return names;
+  }
+  std::string Join(const std::string& folder, const std::string& entry) override {
+    return JoinPath(folder, entry);
+  }
+  bool MakerRuns(const std::string& path, unsigned long process_id) override {
+    return ItsMakerRuns(path, process_id);
+  }
+  bool IsTheTarget(const std::string& path) override {
+    struct stat named {};
+    return known_ && stat(path.c_str(), &named) == 0 && SameFile(named, info_);
+  }
+  bool HoldsWhatTheTargetHolds(const std::string& path) override {
+    const int copy = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool same = copy >= 0 && target_ >= 0 && SameContent(copy, target_);
+    if (copy >= 0) close(copy);
+    return same;
+  }
+  void Remove(const std::string& path) override { unlink(path.c_str()); }
+
+ private:
+  int target_;
+  struct stat info_ {};
+  bool known_ = false;
+};
 
 }  // namespace
 
@@ -240,11 +243,12 @@ std::string TRecoveryCopy::LeftBehind(const std::string& name) {
   if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   const int target = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   const std::string base = BaseNameOf(resolved);
-  std::string found = DeadCopyIn(FolderOf(resolved), RecoveryStemBeside(base), target, true);
-  for (const std::string& user : UserRecoveryFolders(true)) {
-    if (!found.empty()) break;
-    found = DeadCopyIn(user, RecoveryStemInUserFolder(base, resolved), target, false);
+  std::vector<TRecoveryCopyPlace> places{{FolderOf(resolved), RecoveryStemBeside(base), true}};
+  for (std::string& user : UserRecoveryFolders(true)) {
+    places.push_back({std::move(user), RecoveryStemInUserFolder(base, resolved), false});
   }
+  TPosixCopyPlaces platform(target);
+  const std::string found = FindLeftRecoveryCopy(platform, places);
   if (target >= 0) close(target);
   return found;
 }

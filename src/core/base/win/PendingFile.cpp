@@ -21,7 +21,7 @@ std::uint64_t RandomNumber() {
   return z ^ (z >> 31);
 }
 
-// Removes the temporary files beside target that processes no longer running left behind (the
+// Removes the temporary files beside target whose makers have gone (the
 // system removes them with their process; one outlives it only where the system cannot mark it,
 // or when the process was killed between taking the mark off and the rename).
 void RemoveStaleFilesBeside(const std::string& target) {
@@ -31,9 +31,8 @@ void RemoveStaleFilesBeside(const std::string& target) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const unsigned long owner = TemporaryNameOwner(found.cFileName);
-    if (owner != 0 && owner != GetCurrentProcessId() && !IsRunning(owner)) {
-      DeleteFileA(BesideName(target, found.cFileName).c_str());
-    }
+    const std::string path = BesideName(target, found.cFileName);
+    if (owner != 0 && !ItsMakerRuns(path, owner)) DeleteFileA(path.c_str());
   } while (FindNextFileA(search, &found));
   FindClose(search);
 }
