@@ -91,19 +91,4 @@ IFileSystem& SystemFileSystem();
 // Another instance of it whose every system step first asks plan (for tests).
 std::unique_ptr<IFileSystem> NewSystemFileSystem(IFaultPlan& plan);
 
-// The file access the process uses now: SystemFileSystem unless a ScopedFileSystem replaced it.
-IFileSystem& CurrentFileSystem();
-
-// Makes fs the current file access for its lifetime, then restores the one before (for tests).
-class ScopedFileSystem {
- public:
-  explicit ScopedFileSystem(IFileSystem& fs);
-  ~ScopedFileSystem();
-  ScopedFileSystem(const ScopedFileSystem&) = delete;
-  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
- private:
-  IFileSystem* previous_;
-};
-
 }  // namespace vindrel
