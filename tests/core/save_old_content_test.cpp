@@ -338,6 +338,7 @@ TEST_P(LeftInAUserFolder, IsFoundUnderOtherVariables) {
     return 1;
   });
   unlink(copy.c_str());
+  rmdir(folder.c_str());  // where it is empty now
   EXPECT_EQ(code, 0) << "1: the save went ahead";
   EXPECT_EQ(ReadFileBytes(path), "mixed\r\n");
 }
