@@ -38,10 +38,11 @@ class TFixedDialog : public IFileDialog {
 
 enum class Outcome { kLoaded, kRefused, kFailed };
 
-Outcome Load(const std::string& name, TListTable& table, TGaugeModel& gauge, std::string& message) {
+Outcome Load(IFileSystem& fs, const std::string& name, TListTable& table, TGaugeModel& gauge,
+             std::string& message) {
   TFixedDialog dialog(name);
   try {
-    LoadListFile(dialog, table, gauge);
+    LoadListFile(dialog, table, gauge, fs);
   } catch (const EListRefused&) {
     return Outcome::kRefused;
   } catch (const EInOutError& error) {
@@ -97,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TFaultPlan faulty;
   TMemoryFileSystem memory(&faulty);
   memory.SetReadLimit(read_limit);
-  ScopedFileSystem scope(memory);
   TListTable table;
   TGaugeModel gauge;
   TReferenceTable expected;
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       earlier += "\r\n";
     }
     memory.Put("/lists/earlier.skv", earlier);
-    FUZZ_CHECK(Load("/lists/earlier.skv", table, gauge, message) == Outcome::kLoaded);
+    FUZZ_CHECK(Load(memory, "/lists/earlier.skv", table, gauge, message) == Outcome::kLoaded);
     FUZZ_CHECK(TReferenceLoad::Run(earlier, expected, expected_gauge));
   }
 
@@ -124,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static constexpr FsCall kKinds[] = {FsCall::kOpen, FsCall::kRead};
     faulty.FailAt(kKinds[fault % 2], fault / 2 + 1, EIO);
   }
-  const Outcome outcome = Load("/lists/list.skv", table, gauge, message);
+  const Outcome outcome = Load(memory, "/lists/list.skv", table, gauge, message);
   FUZZ_CHECK(memory.OpenCount() == 0);
 
   if (outcome == Outcome::kFailed) {

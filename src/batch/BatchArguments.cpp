@@ -68,7 +68,8 @@ std::string BatchUsage() {
          "  -h, --help           show this help and exit\n"
          "      --version        show the version and exit\n"
          "\n"
-         "Exit status: 0 done, 1 failed (nothing written), 2 usage error.\n";
+         "Exit status: 0 done, 1 failed (nothing written), 2 usage error, 141 the\n"
+         "reader of the script left before its end (nothing said).\n";
 }
 
 std::string BatchVersion() {

@@ -10,6 +10,7 @@
 
 #include "batch/ProgressLine.h"
 #include "core/base/Errors.h"
+#include "core/base/FileSystem.h"
 #include "core/base/OrderedWork.h"
 #include "core/base/ReadAhead.h"
 #include "core/lists/GaugeModel.h"
@@ -54,14 +55,15 @@ void AppendLines(const TListJob& job, TRowExpansion& expansion, TGaugeModel* gau
 
 }  // namespace
 
-void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
-  const TListShape shape = CheckListFile(args.list);
-  TListLines list(args.list);
+void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress, IFileSystem& fs) {
+  const TListShape shape = CheckListFile(args.list, fs);
+  TListLines list(args.list, fs);
 
   TTextLines script_template;
-  AfterTheList(list, [&] { ReadTemplateFile(args.script_template, script_template); });
+  AfterTheList(list, [&] { ReadTemplateFile(args.script_template, script_template, fs); });
 
-  TStreamedSave script(args.output.empty() ? "/dev/stdout" : args.output);
+  TStreamedSave script(args.output.empty() ? "/dev/stdout" : args.output,
+                       TStreamedSave::kDefaultBlockSize, fs);
   TGaugeModel gauge;
   progress.Follow(gauge, "generating script");
   gauge.SetMaxValue(shape.rows);
@@ -116,8 +118,8 @@ std::string BatchFailureText(const std::exception& failure) {
   return ErrorBoxText(FailureMessage(failure));
 }
 
-int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
-                    bool show_progress) {
+int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err, bool show_progress,
+                    IFileSystem& fs) {
   switch (args.action) {
     case TBatchArguments::Action::Help:
       std::fputs(BatchUsage().c_str(), out);
@@ -134,8 +136,15 @@ int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
   }
   TProgressLine progress(err, show_progress);
   try {
-    RunBatchSteps(args, progress);
+    RunBatchSteps(args, progress, fs);
     return 0;
+  } catch (const EInOutError& failure) {
+    progress.Clear();
+    // The reader of the script went before it had all, as `head` does: nobody waits for more,
+    // and the command ends as the other commands of a pipeline do then, without a word.
+    if (IsBrokenPipe(failure.ErrorCode())) return kReaderGoneStatus;
+    std::fprintf(err, "vindrel-batch: %s\n", BatchFailureText(failure).c_str());
+    return 1;
   } catch (const std::exception& failure) {
     progress.Clear();
     std::fprintf(err, "vindrel-batch: %s\n", BatchFailureText(failure).c_str());

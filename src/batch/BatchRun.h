@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch/BatchArguments.h"
+#include "core/base/FileSystem.h"
 
 namespace vindrel {
 
@@ -14,14 +15,18 @@ class TProgressLine;
 // empty), each list line expanded and written as it is read, and the save committed. On a
 // failure nothing is written: an existing output keeps its content, standard output gets
 // nothing. The failure thrown is the one the window's steps one after the other meet first: the
-// list's, then the template's, the generation's and the save's.
-void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress);
+// list's, then the template's, the generation's and the save's. Every file goes through fs.
+void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress,
+                   IFileSystem& fs = SystemFileSystem());
 
 // The whole command: runs args, writes help or the version to out and any failure or usage text
 // to err, the failure as the window's error box would show it. Returns the exit status: 0 done,
-// 1 failed (nothing written), 2 usage error.
-int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err,
-                    bool show_progress);
+// 1 failed (nothing written), 2 usage error, kReaderGoneStatus (nothing said) when the reader of a
+// pipe the script goes to left before it had all.
+inline constexpr int kReaderGoneStatus = 141;  // 128 + SIGPIPE, as a shell reports a command
+                                               // that the signal ended
+int RunBatchCommand(const TBatchArguments& args, std::FILE* out, std::FILE* err, bool show_progress,
+                    IFileSystem& fs = SystemFileSystem());
 
 // The text of a failure as the window's error box would show it; for a file's failure, the
 // file's name and what the system said come first.

@@ -1,5 +1,6 @@
 // vindrel-batch when a step fails or the command line is wrong: one line on standard error
-// (exit 1) or the usage (exit 2), and nothing written anywhere.
+// (exit 1) or the usage (exit 2), and nothing written anywhere; and when the reader of its
+// standard output leaves early, a quiet end.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -191,6 +192,20 @@ TEST(Information, HelpAndVersionGoToStandardOutputAndRunNothing) {
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_TRUE(version.out.starts_with("vindrel-batch ")) << version.out;
   EXPECT_EQ(version.err, "");
+}
+
+// A reader that takes the first lines and leaves, as `head` does: the command ends without a
+// word and with the status of a command that SIGPIPE ended (141), not by the signal itself.
+TEST(ShortReader, EndsTheCommandQuietly) {
+  TempDir dir;
+  std::string list;
+  for (int i = 0; i < 100000; ++i) list += "a" + std::to_string(i) + ";b\r\n";  // ~1.5 MB out
+  dir.Write("l.skv", list);
+  dir.Write("t.skt", "copy [00] [01]\r\n");
+  const BatchResult result = RunBatchIntoAShortReader({"l.skv", "t.skt"}, dir.Path(), 20);
+  EXPECT_EQ(result.out, "copy a0 b\r\ncopy a1 b");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.exit_code, 141) << "-1: ended by a signal";
 }
 
 }  // namespace

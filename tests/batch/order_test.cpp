@@ -32,7 +32,7 @@ struct InProcessResult {
   std::string err;
 };
 
-InProcessResult RunInProcess(const std::vector<std::string>& args) {
+InProcessResult RunInProcess(const std::vector<std::string>& args, IFileSystem& fs) {
   char* err_text = nullptr;
   std::size_t err_size = 0;
   std::FILE* err = open_memstream(&err_text, &err_size);
@@ -40,7 +40,7 @@ InProcessResult RunInProcess(const std::vector<std::string>& args) {
   std::size_t out_size = 0;
   std::FILE* out = open_memstream(&out_text, &out_size);
   InProcessResult result;
-  result.status = RunBatchCommand(ParseBatchArguments(args), out, err, false);
+  result.status = RunBatchCommand(ParseBatchArguments(args), out, err, false, fs);
   std::fclose(err);
   std::fclose(out);
   result.err.assign(err_text, err_size);
@@ -123,12 +123,8 @@ TEST_P(FailureOrder, TheListsLastPassFailsFirst) {
   std::vector<std::string> args{list, dir.File("t.skt")};
   if (!c.output.empty()) args.insert(args.end(), {"-o", dir.File(c.output)});
 
-  TFailingLastPass failing(CurrentFileSystem(), list);
-  InProcessResult result;
-  {
-    ScopedFileSystem scope(failing);
-    result = RunInProcess(args);
-  }
+  TFailingLastPass failing(SystemFileSystem(), list);
+  const InProcessResult result = RunInProcess(args, failing);
   EXPECT_TRUE(failing.Reached());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "vindrel-batch: " + list + ": " + std::strerror(EIO) + " (I/O error " +
@@ -210,9 +206,8 @@ TEST_P(ChangingList, GivesTheWindowsScriptOrFailure) {
 
   const std::string output = dir.File("out.bat");
 
-  TChangingListFileSystem changing(CurrentFileSystem(), list, c.later);
-  ScopedFileSystem scope(changing);
-  const InProcessResult result = RunInProcess({list, script_template, "-o", output});
+  TChangingListFileSystem changing(SystemFileSystem(), list, c.later);
+  const InProcessResult result = RunInProcess({list, script_template, "-o", output}, changing);
   EXPECT_EQ(result.status == 0 ? ReadFileBytes(output) : result.err, c.expected);
 }
 

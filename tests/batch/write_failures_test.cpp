@@ -38,12 +38,13 @@ struct InProcess {
   std::string err;
 };
 
-InProcess RunInProcess(const std::vector<std::string>& args, std::FILE* out) {
+InProcess RunInProcess(const std::vector<std::string>& args, std::FILE* out,
+                       IFileSystem& fs = SystemFileSystem()) {
   char* err_text = nullptr;
   std::size_t err_size = 0;
   std::FILE* err = open_memstream(&err_text, &err_size);
   InProcess result;
-  result.exit_code = RunBatchCommand(ParseBatchArguments(args), out, err, false);
+  result.exit_code = RunBatchCommand(ParseBatchArguments(args), out, err, false, fs);
   std::fclose(err);
   result.err.assign(err_text, err_size);
   std::free(err_text);
@@ -77,11 +78,7 @@ TEST_P(OutputFileFault, LeavesTheOldFileAndNoOtherFile) {
 
   TFaultyFileSystem faulty;
   faulty.FailAt(GetParam().call, GetParam().nth, GetParam().error);
-  InProcess result;
-  {
-    ScopedFileSystem scope(faulty);
-    result = RunInProcess({list, script_template, "-o", output}, stdout);
-  }
+  const InProcess result = RunInProcess({list, script_template, "-o", output}, stdout, faulty);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_TRUE(result.err.starts_with("vindrel-batch: ")) << result.err;
   EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;

@@ -113,9 +113,9 @@ std::size_t LinesBefore(const std::vector<std::string>& lines, std::size_t bytes
 
 class FailureInjection : public ::testing::TestWithParam<FaultCase> {
  protected:
-  // Runs run once for n = 1, 2, ... with the n-th call of the case's kind failing, until the
-  // operation no longer reaches n. run gives true when the operation failed. Gives how many runs
-  // failed.
+  // Runs run once for n = 1, 2, ... with the n-th call of the case's kind of faulty failing,
+  // until the operation no longer reaches n. run gives true when the operation failed. Gives how
+  // many runs failed.
   int WalkEveryStep(const std::function<bool()>& run) {
     const FaultCase& fault = GetParam();
     int failed = 0;
@@ -124,11 +124,7 @@ class FailureInjection : public ::testing::TestWithParam<FaultCase> {
       faulty.Reset();
       faulty.FailAt(fault.kind, n, fault.error);
       const int descriptors = OpenDescriptors();
-      bool failure;
-      {
-        ScopedFileSystem scope(faulty);
-        failure = run();
-      }
+      const bool failure = run();
       EXPECT_EQ(OpenDescriptors(), descriptors);
       if (failure) ++failed;
       if (faulty.Count(fault.kind) < n) break;
@@ -162,11 +158,10 @@ TEST_P(FailureInjection, LoadingAList) {
   int reads_per_pass = 0;
   {
     TFaultyFileSystem counting;
-    ScopedFileSystem scope(counting);
     TListTable table;
     TGaugeModel gauge;
     FakeFileDialog dialog(true, path);
-    LoadListFile(dialog, table, gauge);
+    LoadListFile(dialog, table, gauge, counting);
     ASSERT_EQ(counting.Count(FsCall::kOpen), 3);
     reads_per_pass = (counting.Count(FsCall::kRead) - 1) / 2;
     ASSERT_GE(reads_per_pass, 3);
@@ -177,14 +172,13 @@ TEST_P(FailureInjection, LoadingAList) {
     TListTable table;
     TGaugeModel gauge;
     {
-      ScopedFileSystem real(SystemFileSystem());
       FakeFileDialog dialog(true, earlier_path);
       LoadListFile(dialog, table, gauge);
     }
     std::string message;
     try {
       FakeFileDialog dialog(true, path);
-      LoadListFile(dialog, table, gauge);
+      LoadListFile(dialog, table, gauge, faulty);
     } catch (const EInOutError& error) {
       message = error.Message();
     }
@@ -249,7 +243,7 @@ TEST_P(FailureInjection, OpeningATemplate) {
     FakeFileDialog dialog(true, path);
     std::string message;
     try {
-      OpenTemplateFile(dialog, editor);
+      OpenTemplateFile(dialog, editor, faulty);
     } catch (const EInOutError& error) {
       message = error.Message();
     }
@@ -306,7 +300,7 @@ class SaveFailureInjection : public FailureInjection {
       FakeFileDialog dialog(true, path);
       std::string message;
       try {
-        SaveLinesFile(dialog, editor);
+        SaveLinesFile(dialog, editor, faulty);
       } catch (const EInOutError& error) {
         message = error.Message();
       }
@@ -382,7 +376,7 @@ TEST_P(FailureInjection, TheBatchCommand) {
     char* out_text = nullptr;
     std::size_t out_size = 0;
     std::FILE* out = open_memstream(&out_text, &out_size);
-    const int status = RunBatchCommand(args, out, err, false);
+    const int status = RunBatchCommand(args, out, err, false, faulty);
     std::fclose(err);
     std::fclose(out);
     const std::string said(err_text, err_size);

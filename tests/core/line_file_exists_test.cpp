@@ -209,19 +209,6 @@ TEST(ExistsFailureTest, FailingSearchOrStatusIsFalse) {
   EXPECT_FALSE(TLineFile::IsExistingFile(std::string("a\0b", 3)));
 }
 
-// The current file access is the one a test puts in place.
-TEST(ExistsFailureTest, ScopedFileSystemReplacesTheCurrentOne) {
-  test::TempDir dir;
-  dir.Write("a.skv", "x");
-  TFaultyFileSystem faulty;
-  faulty.FailFrom(FsCall::kStat, 1, EIO);
-  {
-    ScopedFileSystem scope(faulty);
-    EXPECT_FALSE(TLineFile::IsExistingFile(dir.File("a.skv")));
-  }
-  EXPECT_TRUE(TLineFile::IsExistingFile(dir.File("a.skv")));
-}
-
 // A name without a folder is searched in the current folder.
 TEST(ExistsPlaceTest, NameWithoutFolderIsInTheCurrentFolder) {
   test::TempDir dir;

@@ -206,22 +206,6 @@ TEST_F(ReadFailureTest, AFailingReadReleasesTheFile) {
   EXPECT_FALSE(file.IsOpen());
 }
 
-// A file made without a chosen file access uses the current one of each open.
-TEST_F(ReadFailureTest, TheCurrentFileAccessIsTakenAtEachOpen) {
-  const std::string path = dir_.Write("a.skv", "a\r\n");
-  TLineFile file;
-  faulty_.FailAt(FsCall::kRead, 1, test::kIoError);
-  {
-    ScopedFileSystem scope(faulty_);
-    file.OpenForReading(path);
-    EXPECT_EQ(CodeOf([&] { file.AtEnd(); }), IoCodeOf(test::kIoError));
-  }
-  file.OpenForReading(path);
-  EXPECT_EQ(file.ReadNextLine(), "a");
-  file.FlushAndClose();
-  EXPECT_EQ(faulty_.Count(FsCall::kRead), 1);
-}
-
 // Steps in the wrong state fail with the classic runtime's "not open" codes.
 TEST_F(ReadFailureTest, StepsOfAFileNotOpenForThemFail) {
   const std::string path = dir_.Write("a.skv", "a\r\n");

@@ -38,14 +38,14 @@ class ListLoaderTest : public ::testing::Test {
   // Loads a file holding bytes through a confirming dialog.
   Outcome Load(const std::string& bytes) { return LoadNamed(dir.Write("list.skv", bytes)); }
 
-  Outcome LoadNamed(const std::string& path) {
+  Outcome LoadNamed(const std::string& path, IFileSystem& fs = SystemFileSystem()) {
     FakeFileDialog dialog(true, path);
-    return Run(dialog);
+    return Run(dialog, fs);
   }
 
-  Outcome Run(FakeFileDialog& dialog) {
+  Outcome Run(FakeFileDialog& dialog, IFileSystem& fs = SystemFileSystem()) {
     try {
-      LoadListFile(dialog, table, gauge);
+      LoadListFile(dialog, table, gauge, fs);
     } catch (const EAbort&) {
       return Outcome::kAborted;
     } catch (const EListRefused&) {
@@ -287,8 +287,7 @@ TEST_F(ListLoaderTest, FileChangedBeforeTheLastPassIsStoredAsRead) {
   ASSERT_EQ(Load("o1;o2;o3;o4\r\no5;o6;o7;o8\r\no9;o10;o11;o12\r\n"), Outcome::kLoaded);
   const std::string path = dir.Write("list.skv", "a;b\r\nc;d\r\n");
   TReplacingFileSystem changed(3, dir.Write("changed.skv", "A;B;C\r\nD\r\nE;F\r\nG;H\r\n"));
-  ScopedFileSystem scope(changed);
-  ASSERT_EQ(LoadNamed(path), Outcome::kLoaded);
+  ASSERT_EQ(LoadNamed(path, changed), Outcome::kLoaded);
   EXPECT_EQ(table.ColCount(), 2);
   EXPECT_EQ(table.RowCount(), 3);
   EXPECT_EQ(Shown(), (Rows{{"A", "B"}, {"D", "o6"}}));
@@ -316,9 +315,8 @@ class ListLoaderFailureTest : public ListLoaderTest {
 
   // Loads path with the faults set on faulty; gives the EInOutError message, or "" for none.
   std::string LoadFailing(const std::string& path) {
-    ScopedFileSystem scope(faulty);
     try {
-      LoadNamed(path);
+      LoadNamed(path, faulty);
     } catch (const EInOutError& error) {
       return error.Message();
     }
@@ -365,11 +363,10 @@ TEST_F(ListLoaderFailureTest, FailingReadInTheLastPassLeavesAPartlyLoadedList) {
 
   // A clean run into another table first, to learn how many reads each pass takes.
   {
-    ScopedFileSystem scope(faulty);
     TListTable other;
     TGaugeModel other_gauge;
     FakeFileDialog dialog(true, path);
-    LoadListFile(dialog, other, other_gauge);
+    LoadListFile(dialog, other, other_gauge, faulty);
   }
   const int reads = faulty.Count(FsCall::kRead);
   ASSERT_EQ(faulty.Count(FsCall::kOpen), 3);

@@ -20,6 +20,7 @@
 
 #include "core/base/Errors.h"
 #include "core/base/LineFile.h"
+#include "core/base/RecoveryCopy.h"
 #include "support/ChildProcess.h"
 #include "support/FolderListing.h"
 #include "support/LineFileTestSupport.h"
@@ -96,40 +97,88 @@ TEST_F(SaveOldContent, AFileThatCannotBeReadIsRefusedBeforeItChanges) {
   EXPECT_EQ(FolderNames(dir_.Path()), (Names{"out.bat", "state"}));
 }
 
-// A target removed between the start of its save and the commit is saved as a new name, on the
-// road that replaces it and on the road that rewrites it in place.
+// A target removed between the start of its save and the commit is saved under the name, on the
+// road that replaces it, on the road that rewrites it in place (a hard-linked file), and through
+// a symbolic link whose target went (the link stays and names the new file).
+enum class Road { kReplaced, kHardLinked, kThroughLink };
+
 struct RemovedCase {
   const char* label;
-  bool hard_linked;  // a second name sends the save in place
+  Road road;
 };
 
 void PrintTo(const RemovedCase& c, std::ostream* os) {
   *os << c.label;
 }
 
-class RemovedWhileSaved : public SaveOldContent,
-                          public ::testing::WithParamInterface<RemovedCase> {};
+class RemovedWhileSaved : public SaveOldContent, public ::testing::WithParamInterface<RemovedCase> {
+ protected:
+  // The name saved, "out.bat"; the file behind it holds "old" and is the one to remove.
+  void SetUp() override {
+    SaveOldContent::SetUp();
+    name_ = dir_.File("out.bat");
+    file_ = name_;
+    if (GetParam().road == Road::kThroughLink) {
+      file_ = dir_.Write("real.bat", "old\r\n");
+      ASSERT_EQ(symlink("real.bat", name_.c_str()), 0);
+    } else {
+      dir_.Write("out.bat", "old\r\n");
+    }
+    if (GetParam().road == Road::kHardLinked) {
+      ASSERT_EQ(link(name_.c_str(), dir_.File("second.bat").c_str()), 0);
+    }
+  }
+  // The other name of a hard-linked file keeps the old content.
+  void ExpectTheOtherNameKept() {
+    if (GetParam().road == Road::kHardLinked) {
+      EXPECT_EQ(ReadFileBytes(dir_.File("second.bat")), "old\r\n");
+    }
+  }
 
-TEST_P(RemovedWhileSaved, IsSavedAsANewName) {
-  const std::string path = dir_.Write("out.bat", "old\r\n");
-  const std::string second = dir_.File("second.bat");
-  if (GetParam().hard_linked) {
-    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
-  }
+  std::string name_;
+  std::string file_;
+};
+
+TEST_P(RemovedWhileSaved, IsSavedUnderTheName) {
   TLineFile file;
-  file.CreateForWriting(path);
+  file.CreateForWriting(name_);
   file.WriteNextLine("new");
-  ASSERT_EQ(unlink(path.c_str()), 0);
+  ASSERT_EQ(unlink(file_.c_str()), 0);
   EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), 0);
-  EXPECT_EQ(ReadFileBytes(path), "new\r\n");
-  if (GetParam().hard_linked) {
-    EXPECT_EQ(ReadFileBytes(second), "old\r\n");
-  }
+  EXPECT_EQ(ReadFileBytes(name_), "new\r\n");
+  struct stat info {};
+  ASSERT_EQ(lstat(name_.c_str(), &info), 0);
+  EXPECT_EQ(S_ISLNK(info.st_mode), GetParam().road == Road::kThroughLink);
+  ExpectTheOtherNameKept();
+}
+
+// A target replaced by a FIFO that nobody reads while its save is under way: the save is written
+// as the stream the name now is, so it fails at once (no reader) instead of waiting for ever as
+// the reader of its own pipe; the FIFO stays.
+TEST_P(RemovedWhileSaved, AndAFifoPutInItsPlaceIsNoReaderOfItself) {
+  const int code = InChild([&] {
+    alarm(20);  // a save that waits ends the child with SIGALRM (code 142)
+    const int failure = CodeOf([&] {
+      TLineFile file;
+      file.CreateForWriting(name_);
+      const std::string line(1000, 'n');
+      for (int k = 0; k < 200; ++k) file.WriteNextLine(line);  // more than a pipe holds
+      if (unlink(file_.c_str()) != 0 || mkfifo(file_.c_str(), 0600) != 0) throw 1;
+      file.FlushAndClose();
+    });
+    return failure == 1000 + ENXIO ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0) << "1: another failure or none; 142: the save waited";
+  struct stat info {};
+  ASSERT_EQ(lstat(file_.c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ExpectTheOtherNameKept();
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RemovedWhileSaved,
-                         ::testing::Values(RemovedCase{"Replaced", false},
-                                           RemovedCase{"InPlace", true}),
+                         ::testing::Values(RemovedCase{"Replaced", Road::kReplaced},
+                                           RemovedCase{"InPlace", Road::kHardLinked},
+                                           RemovedCase{"ThroughALink", Road::kThroughLink}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 // A script larger than what waits in memory while TMPDIR is a disk of 17 MB that takes that much
@@ -181,13 +230,17 @@ INSTANTIATE_TEST_SUITE_P(Roads, NoRoomInTmpdir,
                                            RoomCase{"StandardOutput", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// A recovery copy beside the file that a process no longer running left: one that differs from
-// the file is the user's to judge, so the next save tells of it and leaves both as they are; one
-// that holds what the file holds is removed and the save goes on. (The crash test meets copies in
-// the user's folder.)
+// A recovery copy beside the file that a save no longer running left: one that differs from the
+// file is the user's to judge, so the next save tells of it and leaves both as they are; one that
+// holds what the file holds is removed and the save goes on. A process id in the copy's name that
+// a running process has now (this one, as when ids are reused) makes no copy a running save's.
+// The copy is the file's, whichever of its names the next save goes through. (The crash test
+// meets copies in the user's folder.)
 struct LeftCopyCase {
   const char* label;
-  bool same_content;  // the copy holds what the file holds
+  bool same_content;        // the copy holds what the file holds
+  bool id_of_a_runner;      // the id in its name is this process's
+  bool through_other_name;  // the next save goes through another hard link of the file
 };
 
 void PrintTo(const LeftCopyCase& c, std::ostream* os) {
@@ -199,12 +252,20 @@ class LeftCopy : public SaveOldContent, public ::testing::WithParamInterface<Lef
 TEST_P(LeftCopy, IsToldOfOrRemoved) {
   const LeftCopyCase& c = GetParam();
   const std::string path = dir_.Write("out.bat", "mixed\r\n");
-  const std::string copy = dir_.Write("out.bat.vindrel-recovery-" + std::to_string(EndedProcess()),
+  const pid_t id = c.id_of_a_runner ? getpid() : EndedProcess();
+  const std::string copy = dir_.Write("out.bat.vindrel-recovery-" + std::to_string(id),
                                       c.same_content ? "mixed\r\n" : "old\r\n");
+  Names names{"out.bat", "state"};
+  std::string saved = path;
+  if (c.through_other_name) {
+    saved = dir_.File("second.bat");
+    ASSERT_EQ(link(path.c_str(), saved.c_str()), 0);
+    names = {"out.bat", "second.bat", "state"};
+  }
   std::string message;
   try {
     TLineFile file;
-    file.CreateForWriting(path);
+    file.CreateForWriting(saved);
     file.WriteNextLine("next");
     file.FlushAndClose();
   } catch (const Exception& failure) {
@@ -213,9 +274,9 @@ TEST_P(LeftCopy, IsToldOfOrRemoved) {
   if (c.same_content) {
     EXPECT_EQ(message, "");
     EXPECT_EQ(ReadFileBytes(path), "next\r\n");
-    EXPECT_EQ(FolderNames(dir_.Path()), (Names{"out.bat", "state"}));
+    EXPECT_EQ(FolderNames(dir_.Path()), names);
   } else {
-    EXPECT_EQ(message, "An earlier save of " + path +
+    EXPECT_EQ(message, "An earlier save of " + saved +
                            " was interrupted; its old content is kept in " + copy +
                            ". Move or remove that file, then save again");
     EXPECT_EQ(ReadFileBytes(path), "mixed\r\n");
@@ -223,10 +284,81 @@ TEST_P(LeftCopy, IsToldOfOrRemoved) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, LeftCopy,
-                         ::testing::Values(LeftCopyCase{"DiffersFromTheFile", false},
-                                           LeftCopyCase{"HoldsWhatTheFileHolds", true}),
+INSTANTIATE_TEST_SUITE_P(
+    Places, LeftCopy,
+    ::testing::Values(LeftCopyCase{"DiffersFromTheFile", false, false, false},
+                      LeftCopyCase{"HoldsWhatTheFileHolds", true, false, false},
+                      LeftCopyCase{"NamedForARunningProcess", false, true, false},
+                      LeftCopyCase{"DiffersThroughAnotherName", false, false, true},
+                      LeftCopyCase{"HoldsWhatTheFileHoldsThroughAnotherName", true, false, true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A copy a killed save left in a user's folder is found by the next save of that file whatever
+// that save's environment: here one left in /tmp/vindrel-UID (where a save with no home it could
+// write put it) and one in ~/.local/state/vindrel (a save without XDG_STATE_HOME), found by a save
+// with another TMPDIR and with XDG_STATE_HOME set.
+struct UserFolderCase {
+  const char* label;
+  bool in_tmp;  // else in HOME's state folder
+};
+
+void PrintTo(const UserFolderCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class LeftInAUserFolder : public SaveOldContent,
+                          public ::testing::WithParamInterface<UserFolderCase> {};
+
+TEST_P(LeftInAUserFolder, IsFoundUnderOtherVariables) {
+  const std::string path = dir_.Write("out.bat", "mixed\r\n");
+  const std::string home = dir_.File("home");
+  const std::string folder = GetParam().in_tmp ? "/tmp/vindrel-" + std::to_string(geteuid())
+                                               : home + "/.local/state/vindrel";
+  ASSERT_EQ(std::system(("mkdir -p -m 700 " + folder).c_str()), 0);
+  const std::string copy = folder + "/" +
+                           RecoveryCopyName(RecoveryStemInUserFolder("out.bat", path),
+                                            static_cast<unsigned long>(EndedProcess()));
+  {
+    const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "old\r\n", 5), 5);
+    close(fd);
+  }
+  const int code = InChild([&] {
+    setenv("HOME", home.c_str(), 1);
+    setenv("TMPDIR", dir_.Path().c_str(), 1);  // XDG_STATE_HOME: the fixture's
+    try {
+      TLineFile file;
+      file.CreateForWriting(path);
+      file.WriteNextLine("next");
+      file.FlushAndClose();
+    } catch (const ERecoveryCopyLeft&) {
+      return 0;
+    }
+    return 1;
+  });
+  unlink(copy.c_str());
+  rmdir(folder.c_str());  // where it is empty now
+  EXPECT_EQ(code, 0) << "1: the save went ahead";
+  EXPECT_EQ(ReadFileBytes(path), "mixed\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, LeftInAUserFolder,
+                         ::testing::Values(UserFolderCase{"TemporaryFolder", true},
+                                           UserFolderCase{"HomeStateFolder", false}),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// An in-place save whose copy goes beside the file makes no folder of the user's for it.
+TEST_F(SaveOldContent, MakesNoRecoveryFolderItPutsNoCopyIn) {
+  const std::string path = dir_.Write("out.bat", "old\r\n");
+  ASSERT_EQ(link(path.c_str(), dir_.File("second.bat").c_str()), 0);
+  TLineFile file;
+  file.CreateForWriting(path);
+  file.WriteNextLine("new");
+  file.FlushAndClose();
+  EXPECT_EQ(ReadFileBytes(dir_.File("second.bat")), "new\r\n");
+  EXPECT_EQ(FolderNames(state_), Names{});
+}
 
 }  // namespace
 }  // namespace vindrel

@@ -202,8 +202,7 @@ TEST_P(StreamedSaveFault, IsHeldUntilFinish) {
   const std::string old = dir.Write("s.bat", "old\r\n");
   TFaultyFileSystem faulty;
   if (c.call != FsCall::kStat) faulty.FailFrom(c.call, 1, test::kDiskFull);
-  ScopedFileSystem scope(faulty);
-  TStreamedSave save(dir.File(c.target), 16);
+  TStreamedSave save(dir.File(c.target), 16, faulty);
   for (int i = 0; i < 100; ++i) save.AppendLine("line " + std::to_string(i));
   try {
     save.Finish();

@@ -143,9 +143,8 @@ TEST_F(TemplateFiles, AReadFailureKeepsTheLinesAppendedBeforeIt) {
   TFaultyFileSystem faulty;
   faulty.FailAt(FsCall::kRead, 2, test::kDenied);
   {
-    ScopedFileSystem scope(faulty);
     try {
-      OpenTemplateFile(dialog, editor);
+      OpenTemplateFile(dialog, editor, faulty);
       ADD_FAILURE() << "no EInOutError";
     } catch (const EInOutError& e) {
       EXPECT_EQ(e.Message(), "File access denied");
@@ -223,9 +222,8 @@ TEST_F(TemplateFiles, AFailedSaveKeepsTheEarlierFile) {
     TFaultyFileSystem faulty;
     faulty.FailFrom(c.call, 1, c.error);
     {
-      ScopedFileSystem scope(faulty);
       try {
-        SaveLinesFile(dialog, editor);
+        SaveLinesFile(dialog, editor, faulty);
         ADD_FAILURE() << "no EInOutError";
       } catch (const EInOutError& e) {
         EXPECT_EQ(e.Message(), c.message);

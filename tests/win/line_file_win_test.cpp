@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -347,17 +348,23 @@ TEST(SafeSaveTest, AttributesOfTheTargetSurvive) {
 }
 
 // What the save of a process that no longer runs left beside its target goes with the next
-// save into that folder; what a running one holds stays.
+// save into that folder; what a running save holds stays.
 TEST(SafeSaveTest, FilesLeftBesideATargetByAProcessGoneAreRemoved) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "old\r\n");
   dir.Write(".out.bat.vindrel-4000000000-abcdef", "left");
-  const std::string running =
-      ".out.bat.vindrel-" + std::to_string(GetCurrentProcessId()) + "-ghijkl";
-  dir.Write(running, "ours");
+  // Of this process's id: one its maker holds (a save under way) stays, one no longer held goes.
+  const std::string own = ".out.bat.vindrel-" + std::to_string(GetCurrentProcessId());
+  const std::string running = own + "-ghijkl";
+  dir.Write(own + "-mnopqr", "left by a save of this process");
+  const HANDLE held = CreateFileA(dir.Write(running, "ours").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
   TLineFile file;
   file.CreateForWriting(path);
   file.FlushAndClose();
+  CloseHandle(held);
   EXPECT_EQ(test::FolderNames(dir.Path()), (Names{running, "out.bat"}));
 }
 
@@ -561,6 +568,41 @@ TEST(SafeSaveTest, ARecoveryCopyLeftByAKilledSaveIsReported) {
   SaveLines(path);
   EXPECT_EQ(test::ReadFileBytes(path), "new\r\n");
   EXPECT_EQ(test::FolderNames(dir.Path()), Names{"out.bat"});
+}
+
+// The id of a running process other than this one (0 when none is found).
+DWORD AnotherRunningProcess() {
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  DWORD found = 0;
+  for (BOOL more = Process32First(snapshot, &entry); more && found == 0;
+       more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID != 0 && entry.th32ProcessID != GetCurrentProcessId()) {
+      found = entry.th32ProcessID;
+    }
+  }
+  CloseHandle(snapshot);
+  return found;
+}
+
+// A copy whose name carries the id of a process that runs now but holds no save of it (ids are
+// reused, by wine at once) is a left copy all the same.
+TEST(SafeSaveTest, ACopyNamedForARunningProcessThatHoldsNoSaveIsReported) {
+  const DWORD other = AnotherRunningProcess();
+  ASSERT_NE(other, 0u);
+  test::TempDir dir;
+  const std::string path = dir.Write("out.bat", "new head, old tail\r\n");
+  const std::string copy =
+      dir.Write("out.bat.vindrel-recovery-" + std::to_string(other), "old\r\n");
+  try {
+    SaveLines(path);
+    ADD_FAILURE() << "saved over a file with a recovery copy";
+  } catch (const ERecoveryCopyLeft& error) {
+    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(test::ReadFileBytes(path), "new head, old tail\r\n");
 }
 
 // Where the file's folder takes no recovery copy, the copy goes to %LOCALAPPDATA%\Vindrel, and

@@ -127,8 +127,8 @@ class TPausingFileSystem final : public IFaultPlan, public TForwardingFileSystem
   int steps_ = 0;
 };
 
-void SaveScript(const std::string& name) {
-  TLineFile file(nullptr, 256 * scale);  // small blocks: many writes to stop between
+void SaveScript(IFileSystem& fs, const std::string& name) {
+  TLineFile file(&fs, 256 * scale);  // small blocks: many writes to stop between
   file.CreateForWriting(name);
   for (const std::string& line : NewLines()) file.WriteNextLine(line);
   file.FlushAndClose();
@@ -155,11 +155,10 @@ int Save(const std::string& road, const std::string& folder, const std::string& 
   }
   const int pause_at = moment.rfind("step:", 0) == 0 ? std::atoi(moment.c_str() + 5) : -1;
   TPausingFileSystem fs(pause_at);
-  ScopedFileSystem scope(fs);
   if (moment == "time") Say("<start>");
   const auto start = std::chrono::steady_clock::now();
   try {
-    SaveScript(name);
+    SaveScript(fs, name);
   } catch (const Exception& error) {
     Say(std::string("<failed: ") + error.what() + ">");
     return 3;

@@ -81,6 +81,8 @@ class IFileSystem {
 
 // The code of the I/O message table for a failure of the platform's file access.
 int IoCodeOf(int error);
+// Whether an I/O code says that a pipe's reader went away before it had all that was written.
+bool IsBrokenPipe(int io_code);
 // What the platform says for such a failure, in its own words ("No space left on device").
 std::string SystemErrorText(int error);
 
@@ -88,20 +90,5 @@ std::string SystemErrorText(int error);
 IFileSystem& SystemFileSystem();
 // Another instance of it whose every system step first asks plan (for tests).
 std::unique_ptr<IFileSystem> NewSystemFileSystem(IFaultPlan& plan);
-
-// The file access the process uses now: SystemFileSystem unless a ScopedFileSystem replaced it.
-IFileSystem& CurrentFileSystem();
-
-// Makes fs the current file access for its lifetime, then restores the one before (for tests).
-class ScopedFileSystem {
- public:
-  explicit ScopedFileSystem(IFileSystem& fs);
-  ~ScopedFileSystem();
-  ScopedFileSystem(const ScopedFileSystem&) = delete;
-  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
- private:
-  IFileSystem* previous_;
-};
 
 }  // namespace vindrel

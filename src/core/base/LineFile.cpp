@@ -60,7 +60,7 @@ struct TLineFile::State {
   State(IFileSystem* file_system, std::size_t size) : chosen_fs(file_system), block_size(size) {}
 
   // Called at every open: the file access of this open, the current one when none was chosen.
-  IFileSystem& TakeFileSystem() { return chosen_fs != nullptr ? *chosen_fs : CurrentFileSystem(); }
+  IFileSystem& TakeFileSystem() { return chosen_fs != nullptr ? *chosen_fs : SystemFileSystem(); }
 
   IFileSystem* const chosen_fs;
   const std::size_t block_size;
@@ -317,7 +317,7 @@ void TLineFile::FlushAndClose() {
 
 bool TLineFile::IsExistingFile(const std::string& name, IFileSystem* fs) {
   try {
-    return (fs != nullptr ? *fs : CurrentFileSystem()).IsExistingFile(name);
+    return (fs != nullptr ? *fs : SystemFileSystem()).IsExistingFile(name);
   } catch (...) {
     return false;  // never fails: any doubt is "no"
   }

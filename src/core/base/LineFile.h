@@ -25,7 +25,7 @@ class TLineFile {
  public:
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
 
-  // fs: the file access to run on; nullptr means the process's current one (CurrentFileSystem).
+  // fs: the file access to run on; nullptr means the machine's own (SystemFileSystem).
   explicit TLineFile(IFileSystem* fs = nullptr, std::size_t block_size = kDefaultBlockSize);
   ~TLineFile();  // releases an open file without reporting; an unfinished save is discarded
   TLineFile(const TLineFile&) = delete;

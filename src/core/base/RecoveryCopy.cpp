@@ -49,6 +49,32 @@ unsigned long RecoveryCopyOwner(std::string_view entry, std::string_view stem) {
   return pid;
 }
 
+std::string_view RecoveryStemOf(std::string_view entry) {
+  const std::size_t marker = entry.rfind(kMarker);
+  if (marker == std::string_view::npos || marker == 0) return {};
+  const std::string_view stem = entry.substr(0, marker);
+  return RecoveryCopyOwner(entry, stem) != 0 ? stem : std::string_view();
+}
+
+std::string FindLeftRecoveryCopy(IRecoveryCopyPlaces& platform,
+                                 const std::vector<TRecoveryCopyPlace>& places) {
+  for (const TRecoveryCopyPlace& place : places) {
+    for (const std::string& entry : platform.Entries(place.folder)) {
+      const std::string stem(RecoveryStemOf(entry));
+      if (stem.empty()) continue;
+      if (stem != place.stem &&
+          !(place.beside && platform.IsTheTarget(platform.Join(place.folder, stem)))) {
+        continue;
+      }
+      const std::string path = platform.Join(place.folder, entry);
+      if (platform.MakerRuns(path, RecoveryCopyOwner(entry, stem))) continue;
+      if (!platform.HoldsWhatTheTargetHolds(path)) return path;
+      platform.Remove(path);
+    }
+  }
+  return {};
+}
+
 std::string PosixRecoveryFolder(std::string_view xdg_state_home, std::string_view home) {
   // The XDG rule: a relative $XDG_STATE_HOME is invalid and ignored.
   if (!xdg_state_home.empty() && xdg_state_home.front() == '/') {

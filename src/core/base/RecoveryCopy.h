@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base/Errors.h"
 
@@ -25,6 +26,40 @@ std::string RecoveryStemInUserFolder(std::string_view target_base,
 std::string RecoveryCopyName(std::string_view stem, unsigned long process_id);
 // The process id in entry when it is the name of a recovery copy with that stem, else 0.
 unsigned long RecoveryCopyOwner(std::string_view entry, std::string_view stem);
+// The stem of entry when it is the name of a recovery copy, else "".
+std::string_view RecoveryStemOf(std::string_view entry);
+
+// What the search for a left recovery copy asks of the platform, for one target file.
+class IRecoveryCopyPlaces {
+ public:
+  virtual ~IRecoveryCopyPlaces() = default;
+  // The names of the entries in folder; none where it cannot be read.
+  virtual std::vector<std::string> Entries(const std::string& folder) = 0;
+  virtual std::string Join(const std::string& folder, const std::string& entry) = 0;
+  // Whether the save that made the file at path still uses it (it holds the file while it does;
+  // where the platform cannot tell so, whether a process of process_id runs).
+  virtual bool MakerRuns(const std::string& path, unsigned long process_id) = 0;
+  // Whether path names the target file itself, by another of its names.
+  virtual bool IsTheTarget(const std::string& path) = 0;
+  // Whether the file at path holds what the target holds; false on any doubt.
+  virtual bool HoldsWhatTheTargetHolds(const std::string& path) = 0;
+  virtual void Remove(const std::string& path) = 0;
+};
+
+// A folder where a copy of the target may lie, with the stem its copies have there. Beside the
+// target, a copy whose stem names the target by another of its names (a hard link) is its too.
+struct TRecoveryCopyPlace {
+  std::string folder;
+  std::string stem;
+  bool beside = false;
+};
+
+// The recovery copy of the target that a save no longer running left and that differs from the
+// target, the first found among places; copies that hold what the target holds are removed on
+// the way. "" when there is none. A copy of the running process is judged as any other: a save
+// holds its copy while it runs.
+std::string FindLeftRecoveryCopy(IRecoveryCopyPlaces& platform,
+                                 const std::vector<TRecoveryCopyPlace>& places);
 
 // The user's own folder for recovery copies, "" when none can be named.
 std::string PosixRecoveryFolder(std::string_view xdg_state_home, std::string_view home);

@@ -17,4 +17,17 @@ std::string TemporaryName(std::string_view target_base, unsigned long process_id
                           std::uint64_t random);
 unsigned long TemporaryNameOwner(std::string_view name);
 
+// Hands make one fresh temporary name after another until one was free: make(name) returns 0,
+// taken where another file has the name, or the error that ends the trial. After 100 names
+// taken, taken.
+template <typename Random, typename Make>
+int WithFreeTemporaryName(std::string_view target_base, unsigned long process_id, Random random,
+                          int taken, Make make) {
+  int error = taken;
+  for (int attempt = 0; attempt < 100 && error == taken; ++attempt) {
+    error = make(TemporaryName(target_base, process_id, random()));
+  }
+  return error;
+}
+
 }  // namespace vindrel

@@ -115,11 +115,11 @@ void StoreRows(TRowsJob& job, TListTable& table) {
 
 }  // namespace
 
-int ReadListColumns(const std::string& name) {
-  if (!TLineFile::IsExistingFile(name)) {
+int ReadListColumns(const std::string& name, IFileSystem& fs) {
+  if (!TLineFile::IsExistingFile(name, &fs)) {
     throw EListRefused("List file " + name + " does not exist");
   }
-  TLineFile file;
+  TLineFile file(&fs);
   std::string line;
   file.OpenForReading(name);
   file.ReadNextLine(line);
@@ -132,8 +132,8 @@ int ReadListColumns(const std::string& name) {
   return static_cast<int>(fields);
 }
 
-int CountListRows(const std::string& name, int columns) {
-  TLineFile file(nullptr, kListReadBlock);
+int CountListRows(const std::string& name, int columns, IFileSystem& fs) {
+  TLineFile file(&fs, kListReadBlock);
   std::string spill;
   file.OpenForReading(name);
   std::int64_t lines = 0;
@@ -159,14 +159,14 @@ int CountListRows(const std::string& name, int columns) {
   return static_cast<int>(std::min<std::int64_t>(lines, kMaxListRows));
 }
 
-TListShape CheckListFile(const std::string& name) {
+TListShape CheckListFile(const std::string& name, IFileSystem& fs) {
   TListShape shape;
-  shape.columns = ReadListColumns(name);
-  shape.rows = CountListRows(name, shape.columns);
+  shape.columns = ReadListColumns(name, fs);
+  shape.rows = CountListRows(name, shape.columns, fs);
   return shape;
 }
 
-TListLines::TListLines(const std::string& name) {
+TListLines::TListLines(const std::string& name, IFileSystem& fs) : file_(&fs, kListReadBlock) {
   file_.OpenForReading(name);
 }
 
@@ -217,22 +217,22 @@ void TListBlock::Add(std::string_view line) {
   ends_.push_back(text_.size());
 }
 
-void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge) {
+void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge, IFileSystem& fs) {
   if (!dialog.Execute()) throw EAbort();
   const std::string name = dialog.FileName();
 
-  const int columns = ReadListColumns(name);
+  const int columns = ReadListColumns(name, fs);
   table.SetColCount(columns);
   for (int col = 0; col < columns; ++col) table.SetCell(col, 0, ColumnLabel(col));
 
-  const int rows = CountListRows(name, columns);
+  const int rows = CountListRows(name, columns, fs);
   table.SetRowCount(rows + 1);
   gauge.SetMaxValue(rows);
   gauge.SetProgress(0);
 
   // Every line goes in, also those beyond the lines counted: read here, cut and packed on
   // several threads, stored here in order. A failing read stores the lines before it first.
-  TListLines lines(name);
+  TListLines lines(name, fs);
   std::int64_t next_row = 1;
   std::exception_ptr read_failure;
   const int job_lines = TOrderedWork::JobItems(rows);

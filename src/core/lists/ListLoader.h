@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/base/Errors.h"
+#include "core/base/FileSystem.h"
 #include "core/base/LineFile.h"
 #include "core/base/Spares.h"
 
@@ -33,13 +34,13 @@ struct TListShape {
 // The check's first pass: the field count of the first line of the list file name (an empty
 // file gives one empty line). A missing file or a first line of more than 99 fields throws
 // EListRefused; a failing file step EInOutError, with the file released.
-int ReadListColumns(const std::string& name);
+int ReadListColumns(const std::string& name, IFileSystem& fs = SystemFileSystem());
 // The check's second pass: the number of lines, after reading every line (also after a
 // mismatch) and checking that each has columns fields. A line with another count throws
 // EListRefused, naming the first such line; a failing file step EInOutError.
-int CountListRows(const std::string& name, int columns);
+int CountListRows(const std::string& name, int columns, IFileSystem& fs = SystemFileSystem());
 // Both passes of the check, one after the other.
-TListShape CheckListFile(const std::string& name);
+TListShape CheckListFile(const std::string& name, IFileSystem& fs = SystemFileSystem());
 
 // A run of list lines read by TListLines::NextInto and kept apart from the file, each cut into
 // its fields as Fields cuts the line it reads: for lines read on one thread and used on another.
@@ -72,7 +73,7 @@ constexpr std::size_t kListReadBlock = TLineFile::kDefaultBlockSize;
 // Every step completes or throws EInOutError; the file is released on destruction.
 class TListLines {
  public:
-  explicit TListLines(const std::string& name);
+  explicit TListLines(const std::string& name, IFileSystem& fs = SystemFileSystem());
   // Reads the next line; false at the end of the file.
   bool Next();
   // Reads the next line into block, to be cut into fields there; false at the end of the file.
@@ -94,7 +95,7 @@ class TListLines {
   void Close();
 
  private:
-  TLineFile file_{nullptr, kListReadBlock};
+  TLineFile file_;
   std::string line_;  // a line that spans two blocks
   std::vector<std::string_view> fields_;
   TSpares<TListBlock> spares_;  // blocks given back
@@ -105,6 +106,7 @@ class TListLines {
 // gauge's MaxValue (after the second), then the fields of line r in row r, moving gauge's
 // Progress per row. A cancelled dialog throws EAbort; otherwise it fails as the passes do,
 // leaving what the steps before the failure changed.
-void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge);
+void LoadListFile(IFileDialog& dialog, TListTable& table, TGaugeModel& gauge,
+                  IFileSystem& fs = SystemFileSystem());
 
 }  // namespace vindrel

@@ -10,8 +10,8 @@ constexpr std::string_view kLineBreak = "\r\n";
 
 }  // namespace
 
-TStreamedSave::TStreamedSave(const std::string& name, std::size_t block_size)
-    : block_size_(block_size) {
+TStreamedSave::TStreamedSave(const std::string& name, std::size_t block_size, IFileSystem& fs)
+    : file_(&fs, kFileBlockSize), block_size_(block_size) {
   try {
     file_.CreateForWriting(name);
   } catch (...) {

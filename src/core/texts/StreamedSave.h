@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/FileSystem.h"
 #include "core/base/LineFile.h"
 #include "core/base/WriteBehind.h"
 #include "core/texts/EditorLines.h"
@@ -33,8 +34,9 @@ class TStreamedSave : public IEditorLines {
   // The blocks the file is written in: a script this large goes out in few, large writes.
   static constexpr std::size_t kFileBlockSize = std::size_t{1} << 20;
 
-  // Begins the save to name (TLineFile::CreateForWriting).
-  explicit TStreamedSave(const std::string& name, std::size_t block_size = kDefaultBlockSize);
+  // Begins the save to name (TLineFile::CreateForWriting) on the file access fs.
+  explicit TStreamedSave(const std::string& name, std::size_t block_size = kDefaultBlockSize,
+                         IFileSystem& fs = SystemFileSystem());
 
   int LineCount() const override;
   std::string LineAt(int i) const override;
@@ -60,7 +62,7 @@ class TStreamedSave : public IEditorLines {
   // Hands block_ to writer_; block_ is empty after.
   void HandBlock();
 
-  TLineFile file_{nullptr, kFileBlockSize};
+  TLineFile file_;
   TWriteBehind writer_{file_};  // gone before file_
   std::string block_;           // the next block to hand to writer_
   std::size_t block_size_;

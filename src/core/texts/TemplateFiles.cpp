@@ -16,8 +16,8 @@ constexpr std::size_t kSaveBlock = std::size_t{1} << 20;
 
 }  // namespace
 
-void ReadTemplateFile(const std::string& name, IEditorLines& editor) {
-  TLineFile file;
+void ReadTemplateFile(const std::string& name, IEditorLines& editor, IFileSystem& fs) {
+  TLineFile file(&fs);
   // No existence test first: a missing file fails right here, before the editor is touched.
   file.OpenForReading(name);
   editor.ClearLines();
@@ -29,13 +29,13 @@ void ReadTemplateFile(const std::string& name, IEditorLines& editor) {
   file.FlushAndClose();
 }
 
-void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor) {
-  if (dialog.Execute()) ReadTemplateFile(dialog.FileName(), editor);
+void OpenTemplateFile(IFileDialog& dialog, IEditorLines& editor, IFileSystem& fs) {
+  if (dialog.Execute()) ReadTemplateFile(dialog.FileName(), editor, fs);
 }
 
-void SaveLinesFile(IFileDialog& dialog, const IEditorLines& editor) {
+void SaveLinesFile(IFileDialog& dialog, const IEditorLines& editor, IFileSystem& fs) {
   if (!dialog.Execute()) return;
-  TLineFile file(nullptr, kSaveBlock);
+  TLineFile file(&fs, kSaveBlock);
   file.CreateForWriting(dialog.FileName());
   // A generated script's lines go as the editor holds them, not copied out one by one.
   editor.ForEachCrLfPiece([&file](std::string_view piece) { file.WriteLines(piece); });

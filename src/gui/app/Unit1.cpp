@@ -13,7 +13,7 @@ constexpr const char* kFontName = "MS Sans Serif";
 constexpr int kFontHeight = -11;
 }  // namespace
 
-TForm1::TForm1()
+TForm1::TForm1(IFileSystem& files)
     : TForm("Form1"),
       GroupBox1(this, "GroupBox1"),
       Bevel2(&GroupBox1, "Bevel2"),
@@ -33,7 +33,8 @@ TForm1::TForm1()
       OpenDialog1("OpenDialog1"),
       OpenDialog2("OpenDialog2"),
       SaveDialog1("SaveDialog1"),
-      SaveDialog2("SaveDialog2") {
+      SaveDialog2("SaveDialog2"),
+      files_(files) {
   SetCaption("Vindrel");
   SetFixedFrame(true);
   SetClientSize(593, 369);
@@ -110,11 +111,11 @@ TForm1::TForm1()
 }
 
 void TForm1::Button2Click(TControl*) {
-  LoadListFile(OpenDialog1, Lista.Table(), Gauge2.Model());
+  LoadListFile(OpenDialog1, Lista.Table(), Gauge2.Model(), files_);
 }
 
 void TForm1::Button3Click(TControl*) {
-  OpenTemplateFile(OpenDialog2, SkriptMall.Lines());
+  OpenTemplateFile(OpenDialog2, SkriptMall.Lines(), files_);
 }
 
 void TForm1::Button4Click(TControl*) {
@@ -122,11 +123,11 @@ void TForm1::Button4Click(TControl*) {
 }
 
 void TForm1::Button5Click(TControl*) {
-  SaveLinesFile(SaveDialog1, SkriptMall.Lines());
+  SaveLinesFile(SaveDialog1, SkriptMall.Lines(), files_);
 }
 
 void TForm1::Button6Click(TControl*) {
-  SaveLinesFile(SaveDialog2, Skript.Lines());
+  SaveLinesFile(SaveDialog2, Skript.Lines(), files_);
 }
 
 }  // namespace vindrel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/base/FileSystem.h"
 #include "gui/vcl/Bevel.h"
 #include "gui/vcl/Button.h"
 #include "gui/vcl/FileDialogs.h"
@@ -13,7 +14,8 @@ namespace vindrel {
 
 // Vindrel's one window: the list in Lista with Gauge2, the template in SkriptMall, the script
 // in Skript with Gauge1, the four file dialogs, and the five click handlers that wire them to
-// the operations. The window's settings and controls are its definition, built once here.
+// the operations on the file access it is given. The window's settings and controls are its
+// definition, built once here.
 class TForm1 : public TForm {
  public:
   TGroupBox GroupBox1;
@@ -36,13 +38,16 @@ class TForm1 : public TForm {
   TSaveDialog SaveDialog1;
   TSaveDialog SaveDialog2;
 
-  TForm1();
+  explicit TForm1(IFileSystem& files = SystemFileSystem());
 
   void Button2Click(TControl* Sender);  // "Öppna listfil"
   void Button3Click(TControl* Sender);  // "Öppna skriptmall"
   void Button4Click(TControl* Sender);  // "Generera skript"
   void Button5Click(TControl* Sender);  // "Spara skriptmall"
   void Button6Click(TControl* Sender);  // "Spara skript"
+
+ private:
+  IFileSystem& files_;
 };
 
 extern TForm1* Form1;

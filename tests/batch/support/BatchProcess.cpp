@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
@@ -96,6 +97,33 @@ BatchResult RunBatchOnTerminal(const std::vector<std::string>& args, const std::
   close(master);
   result.exit_code = WaitFor(child);
   result.out = ReadFileBytes(out_path);
+  return result;
+}
+
+BatchResult RunBatchIntoAShortReader(const std::vector<std::string>& args,
+                                     const std::string& folder, std::size_t take) {
+  TempDir streams;
+  const std::string err_path = streams.File("stderr");
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("pipe failed");
+  const int in = open("/dev/null", O_RDONLY);
+  const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const pid_t child = Start(args, folder, in, pipe_ends[1], err, pipe_ends[0]);
+  close(in);
+  close(err);
+  close(pipe_ends[1]);
+  BatchResult result;
+  char buffer[4096];
+  while (result.out.size() < take) {
+    const ssize_t got =
+        read(pipe_ends[0], buffer, std::min(sizeof buffer, take - result.out.size()));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(pipe_ends[0]);
+  result.exit_code = WaitFor(child);
+  result.err = ReadFileBytes(err_path);
   return result;
 }
 

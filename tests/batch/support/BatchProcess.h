@@ -19,4 +19,9 @@ BatchResult RunBatch(const std::vector<std::string>& args, const std::string& fo
 // The same with standard error on a pseudo terminal; err is what the terminal received.
 BatchResult RunBatchOnTerminal(const std::vector<std::string>& args, const std::string& folder);
 
+// The same with standard output a pipe whose reader takes the first `take` bytes and then leaves;
+// out is what it took.
+BatchResult RunBatchIntoAShortReader(const std::vector<std::string>& args,
+                                     const std::string& folder, std::size_t take);
+
 }  // namespace vindrel::test

@@ -39,7 +39,7 @@ class TFaultPlan : public IFaultPlan {
 //
 //   TFaultyFileSystem faulty;
 //   faulty.FailAt(FsCall::kWrite, 2, ENOSPC);
-//   TLineFile file(&faulty);  // or: ScopedFileSystem scope(faulty); TLineFile file;
+//   TLineFile file(&faulty);  // or hand it to the operation: LoadListFile(..., faulty)
 class TFaultyFileSystem final : public TFaultPlan, public TForwardingFileSystem {
  public:
   TFaultyFileSystem() : TForwardingFileSystem(NewSystemFileSystem(*this)) {}

@@ -8,6 +8,7 @@
 #include "core/base/posix/NewNameSave.h"
 #include "core/base/posix/PosixRecoveryCopy.h"
 #include "core/base/posix/PosixTemporaryFiles.h"
+#include "core/base/posix/StreamSave.h"
 
 namespace vindrel::posix {
 
@@ -23,7 +24,8 @@ int TInPlaceSave::Begin(const TSteps& steps, const std::string& name, bool creat
   if (resolved.empty()) resolved = name;
   // What a killed save left beside the file goes, as with a save on any other road.
   RemoveStaleTemporaryFiles(FolderOf(resolved));
-  save.reset(new TInPlaceSave(steps, name, create_at_commit, TRecoveryCopy(resolved).Folders()));
+  save.reset(
+      new TInPlaceSave(steps, name, create_at_commit, TRecoveryCopy(resolved).SpoolFolders()));
   return 0;
 }
 
@@ -35,8 +37,18 @@ int TInPlaceSave::Write(const char* data, std::size_t size) {
 int TInPlaceSave::Commit() {
   if (done_) return EBADF;
   const int create = create_at_commit_ ? O_CREAT : 0;
+  // The file is opened by the full name it has now, which also names its recovery copy: a link
+  // changed meanwhile cannot make the copy another file's.
+  target_ = create_at_commit_ ? std::string() : ResolvedName(name_);
   int fd = -1;
-  int error = steps_.Open(name_, O_RDWR | create, 0666, fd);
+  int error = steps_.Open(target_.empty() ? name_ : target_, O_RDWR | create, 0666, fd);
+  struct stat link {};
+  if (error == ENOENT && !create_at_commit_ && steps_.LinkStat(name_, link) == 0 &&
+      S_ISLNK(link.st_mode)) {
+    // The link's file went away while it was saved: the link now names a file not there yet.
+    create_at_commit_ = true;
+    error = steps_.Open(name_, O_RDWR | O_CREAT, 0666, fd);
+  }
   if (error == ENOENT && !create_at_commit_) {
     // The target went away while it was saved: the content is saved as a new name.
     TPendingFile pending;
@@ -58,7 +70,8 @@ int TInPlaceSave::CommitThroughLink(int fd) {
   // The link named no file: the open made it, empty, with the kernel's protections for links.
   // Like any new name it gets the whole content in one step, where its folder allows that.
   struct stat created {};
-  const std::string target = ResolvedName(name_);
+  target_ = ResolvedName(name_);
+  const std::string& target = target_;
   TPendingFile pending;
   if (steps_.FileStat(fd, created) != 0 || created.st_size != 0 || target.empty() ||
       pending.Open(steps_, FolderOf(target), BaseNameOf(target)) != 0) {
@@ -69,8 +82,7 @@ int TInPlaceSave::CommitThroughLink(int fd) {
   if (error != 0) {
     // Only the empty file this save made goes.
     struct stat now {};
-    if (stat(target.c_str(), &now) == 0 && now.st_ino == created.st_ino &&
-        now.st_dev == created.st_dev && now.st_size == 0) {
+    if (stat(target.c_str(), &now) == 0 && SameFile(now, created) && now.st_size == 0) {
       unlink(target.c_str());
     }
   }
@@ -88,11 +100,17 @@ int TInPlaceSave::CommitOn(int fd) {
 int TInPlaceSave::Rewrite(int fd) {
   struct stat info {};
   int error = steps_.FileStat(fd, info);
+  if (error == 0 && !S_ISREG(info.st_mode)) {
+    // Another kind of file took the name meanwhile. Opened for reading too, a FIFO would have
+    // this process as its reader, and a write larger than its buffer would wait for ever: it is
+    // written as the stream it is, opened for writing alone.
+    close(fd);
+    return WriteStreamNamed(steps_, name_, content_);
+  }
   if (error == 0 && steps_.Lock(fd, true) == EAGAIN) error = EAGAIN;
-  if (error == 0 && !S_ISREG(info.st_mode)) error = content_.WriteTo(fd, false);
-  if (error != 0 || !S_ISREG(info.st_mode)) {
-    const int close_error = steps_.Close(fd);
-    return error != 0 ? error : close_error;
+  if (error != 0) {
+    close(fd);
+    return error;
   }
 
   // From the first change of the file to the end, a signal that would end the program waits.
@@ -103,9 +121,7 @@ int TInPlaceSave::Rewrite(int fd) {
   // Room first: no byte changes before the new length is sure to fit.
   error = steps_.Allocate(fd, new_size);
   if (error == EOPNOTSUPP || error == ENOSYS || error == ENODEV) error = 0;
-  std::string resolved = ResolvedName(name_);
-  if (resolved.empty()) resolved = name_;
-  TRecoveryCopy copy(resolved);
+  TRecoveryCopy copy(target_.empty() ? name_ : target_);
   if (error == 0 && old_size > 0) error = copy.Make(steps_, fd, old_size);
   if (error != 0) {
     quiet.Truncate(fd, old_size);  // lets reserved room go; no byte has changed

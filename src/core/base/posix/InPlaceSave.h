@@ -21,8 +21,9 @@ namespace vindrel::posix {
 // the length set and the file synced; only then the copy goes. A failure on the way puts the old
 // content back from the copy. A kill leaves the old content, the new one, or a mix with the
 // complete old content in the recovery copy, which the next save reports. A symbolic link to a
-// file not there yet is opened at commit, which makes the file, and that empty file is replaced
-// by the whole content as a new name is.
+// file not there yet (at the start, or since its file went away during the save) is opened at
+// commit, which makes the file, and that empty file is replaced by the whole content as a new name
+// is.
 class TInPlaceSave final : public ISaveFile {
  public:
   static int Begin(const TSteps& steps, const std::string& name, bool create_at_commit,
@@ -33,8 +34,6 @@ class TInPlaceSave final : public ISaveFile {
   int Commit() override;
   void Abandon() noexcept override;
 
-  // Commit on a target the caller already opened (and owns no more): fd, readable or not.
-  int CommitOn(int fd);
   TContentSpool& Content() { return content_; }
 
  private:
@@ -44,11 +43,14 @@ class TInPlaceSave final : public ISaveFile {
         name_(std::move(name)),
         create_at_commit_(create_at_commit),
         content_(steps, std::move(spool_folders)) {}
+  // Commit on the target opened (and owned no more): fd, readable or not.
+  int CommitOn(int fd);
   int Rewrite(int fd);
   int CommitThroughLink(int fd);
 
   TSteps steps_;
   std::string name_;
+  std::string target_;  // at the commit: the full name of the file opened, "" if unknown
   bool create_at_commit_;
   TContentSpool content_;
   bool done_ = false;

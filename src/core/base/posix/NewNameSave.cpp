@@ -7,13 +7,6 @@
 #include "core/base/posix/PosixTemporaryFiles.h"
 
 namespace vindrel::posix {
-namespace {
-
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
 
 int ReplaceEmptyFile(const TSteps& steps, const std::string& name, const struct stat& created,
                      TPendingFile& content) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "core/base/FilePaths.h"
+#include "core/base/TemporaryNames.h"
 #include "core/base/posix/PosixTemporaryFiles.h"
 
 namespace vindrel::posix {
@@ -29,6 +30,7 @@ int TPendingFile::Open(const TSteps& steps, const std::string& folder,
     error = CreateNamedTemporary(steps, folder, target_base, named_, fd);
   }
   if (error != 0) return error;
+  HoldAsItsMaker(fd);  // also under the name it has for a moment at the commit
   fd_ = fd;
   return 0;
 }
@@ -48,27 +50,20 @@ int TPendingFile::ReplaceName(const TSteps& steps, const std::string& name, bool
   if (named_.empty()) {
     // The unnamed file gets a free name beside the target for the moment between the link and
     // the rename (registered, so a signal's end removes it; a kill's is removed by a later save).
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    error = EEXIST;
-    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-      std::string candidate = RegisteredTemporaryName(folder_, base_);
-      error = steps.Fault(FsCall::kRename);
-      if (error == 0 &&
-          linkat(AT_FDCWD, self.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == -1) {
-        error = errno;
-      }
-      if (error == 0) {
-        named_ = std::move(candidate);
-      } else {
+    error = WithFreeTemporaryName(base_, ProcessId(), RandomNumber, EEXIST, [&](std::string free) {
+      std::string candidate = JoinPath(folder_, free);
+      TTemporaryNames::Register(candidate);
+      const int link_error = steps.LinkUnnamed(fd_, candidate);
+      if (link_error != 0) {
         TTemporaryNames::Unregister(candidate);
+        return link_error;
       }
-    }
+      named_ = std::move(candidate);
+      return 0;
+    });
     if (error != 0 && link_failed != nullptr) *link_failed = true;
   }
-  if (error == 0) {
-    error = steps.Fault(FsCall::kRename);
-    if (error == 0 && rename(named_.c_str(), name.c_str()) == -1) error = errno;
-  }
+  if (error == 0) error = steps.Rename(named_, name);
   if (error == 0) {
     TTemporaryNames::Unregister(named_);
     named_.clear();

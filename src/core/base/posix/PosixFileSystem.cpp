@@ -160,6 +160,10 @@ int IoCodeOf(int error) {
   }
 }
 
+bool IsBrokenPipe(int io_code) {
+  return io_code == IoCodeOf(EPIPE);
+}
+
 IFileSystem& SystemFileSystem() {
   static TPosixFileSystem fs(nullptr);
   return fs;

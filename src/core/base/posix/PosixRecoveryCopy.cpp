@@ -3,12 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,8 +21,10 @@ constexpr std::size_t kBlock = 1 << 20;
 
 // The user's recovery folders, the first choice first: the one the environment names, the one in
 // the account's home (where HOME is another user's, as after su), and where no home can be
-// written, one of the user's own in the temporary folder.
-std::vector<std::string> UserRecoveryFolders() {
+// written, one of the user's own in /tmp, else in $TMPDIR. With every_place, also those that
+// another environment would have named (HOME's when XDG_STATE_HOME is set, /tmp's and $TMPDIR's
+// both): where a copy left by a save under other variables can be.
+std::vector<std::string> UserRecoveryFolders(bool every_place = false) {
   std::vector<std::string> folders;
   const auto add = [&](std::string folder) {
     if (folder.empty()) return;
@@ -36,25 +36,34 @@ std::vector<std::string> UserRecoveryFolders() {
   const char* state = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
   add(PosixRecoveryFolder(state != nullptr ? state : "", home != nullptr ? home : ""));
+  if (every_place && home != nullptr) add(PosixRecoveryFolder("", home));
   if (const passwd* user = getpwuid(geteuid())) add(PosixRecoveryFolder("", user->pw_dir));
-  const char* tmpdir = std::getenv("TMPDIR");
-  const std::string temporary = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
-  add(JoinPath(temporary, "vindrel-" + std::to_string(geteuid())));
+  const std::string own = "vindrel-" + std::to_string(geteuid());
+  add(JoinPath("/tmp", own));
+  add(JoinPath(TemporaryFolder(), own));
   return folders;
 }
 
-// Makes folder and the folders above it that are missing, for this user alone.
-bool MakeFolders(const std::string& folder) {
+// Makes folder and the folders above it that are missing, for this user alone, each one's entry
+// synced in the folder above it.
+bool MakeFolders(const TSteps& steps, const std::string& folder) {
   struct stat info {};
   if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
   const std::string above = FolderOf(folder);
-  if (above != folder && above != "." && !MakeFolders(above)) return false;
-  return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  if (above != folder && above != "." && !MakeFolders(steps, above)) return false;
+  if (mkdir(folder.c_str(), 0700) == -1) return errno == EEXIST;
+  steps.SyncFolder(above);
+  return true;
 }
 
 // The user's recovery folder, made where missing: this user's own, no link to another's.
-bool MakeOwnFolder(const std::string& folder) {
-  if (!MakeFolders(folder)) return false;
+bool MakeOwnFolder(const TSteps& steps, const std::string& folder) {
+  if (!MakeFolders(steps, folder)) return false;
+  struct stat info {};
+  return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
+
+bool IsOwnFolder(const std::string& folder) {
   struct stat info {};
   return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
 }
@@ -98,34 +107,44 @@ bool SameContent(int a, int b) {
   return true;
 }
 
-bool IsRunning(unsigned long pid) {
-  if (pid == static_cast<unsigned long>(getpid())) return true;
-  if (pid > static_cast<unsigned long>(INT_MAX)) return false;
-  return kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
-
-// In folder, the copies with stem whose process is gone: removed where they hold what the
-// target holds; the first other one is returned.
-std::string DeadCopyIn(const std::string& folder, const std::string& stem, int target) {
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return {};
-  std::string found;
-  while (const dirent* entry = readdir(dir)) {
-    const unsigned long owner = RecoveryCopyOwner(entry->d_name, stem);
-    if (owner == 0 || IsRunning(owner)) continue;
-    const std::string path = JoinPath(folder, entry->d_name);
-    const int copy = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    const bool same = copy >= 0 && target >= 0 && SameContent(copy, target);
-    if (copy >= 0) close(copy);
-    if (same) {
-      unlink(path.c_str());
-      continue;
-    }
-    if (found.empty()) found = path;
+// The search for a left copy (FindLeftRecoveryCopy) on POSIX calls, for the target open as fd.
+class TPosixCopyPlaces final : public IRecoveryCopyPlaces {
+ public:
+  explicit TPosixCopyPlaces(int target) : target_(target) {
+    known_ = target_ >= 0 && fstat(target_, &info_) == 0;
   }
-  closedir(dir);
-  return found;
-}
+
+  std::vector<std::string> Entries(const std::string& folder) override {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = readdir(dir)) names.emplace_back(entry->d_name);
+    closedir(dir);
+    return names;
+  }
+  std::string Join(const std::string& folder, const std::string& entry) override {
+    return JoinPath(folder, entry);
+  }
+  bool MakerRuns(const std::string& path, unsigned long process_id) override {
+    return ItsMakerRuns(path, process_id);
+  }
+  bool IsTheTarget(const std::string& path) override {
+    struct stat named {};
+    return known_ && stat(path.c_str(), &named) == 0 && SameFile(named, info_);
+  }
+  bool HoldsWhatTheTargetHolds(const std::string& path) override {
+    const int copy = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const bool same = copy >= 0 && target_ >= 0 && SameContent(copy, target_);
+    if (copy >= 0) close(copy);
+    return same;
+  }
+  void Remove(const std::string& path) override { unlink(path.c_str()); }
+
+ private:
+  int target_;
+  struct stat info_ {};
+  bool known_ = false;
+};
 
 }  // namespace
 
@@ -143,28 +162,33 @@ TRecoveryCopy::~TRecoveryCopy() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::vector<std::string> TRecoveryCopy::Folders() const {
+std::vector<std::string> TRecoveryCopy::SpoolFolders() const {
   std::vector<std::string> folders;
   const std::string beside = FolderOf(resolved_);
   if (MayWrite(beside)) folders.push_back(beside);
   for (std::string& user : UserRecoveryFolders()) {
-    if (user == beside || !MakeOwnFolder(user)) continue;
-    folders.push_back(std::move(user));
-    break;  // the first the user has or can make
+    if (user != beside && IsOwnFolder(user)) folders.push_back(std::move(user));
   }
+  folders.push_back(TemporaryFolder());
   return folders;
 }
 
 int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
   const std::string beside = FolderOf(resolved_);
   const std::string base = BaseNameOf(resolved_);
+  std::vector<std::string> folders;
+  if (MayWrite(beside)) folders.push_back(beside);
+  for (std::string& user : UserRecoveryFolders()) {
+    if (user != beside) folders.push_back(std::move(user));
+  }
   int error = EACCES;
-  for (const std::string& folder : Folders()) {
+  for (const std::string& folder : folders) {
     const bool is_beside = folder == beside;
+    // The user's folder is made when a copy goes into it, and only then.
+    if (!is_beside && !MakeOwnFolder(steps, folder)) continue;
     const std::string stem =
         is_beside ? RecoveryStemBeside(base) : RecoveryStemInUserFolder(base, resolved_);
-    const std::string path =
-        JoinPath(folder, RecoveryCopyName(stem, static_cast<unsigned long>(getpid())));
+    const std::string path = JoinPath(folder, RecoveryCopyName(stem, ProcessId()));
     // Whole before it has its name: written unnamed, synced, then linked; where the file system
     // offers no unnamed files, written under a temporary name and renamed.
     int fd = -1;
@@ -174,20 +198,11 @@ int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
       error = CreateNamedTemporary(steps, folder, base, named, fd);
     }
     if (error != 0) continue;
+    HoldAsItsMaker(fd);  // until the copy goes
     bool read_failed = false;
     error = CopyBytes(steps, target, fd, size, &read_failed);
     if (error == 0) error = steps.Sync(fd);
-    if (error == 0) error = steps.Fault(FsCall::kRename);
-    if (error == 0) {
-      if (named.empty()) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == -1) {
-          error = errno;
-        }
-      } else if (rename(named.c_str(), path.c_str()) == -1) {
-        error = errno;
-      }
-    }
+    if (error == 0) error = named.empty() ? steps.LinkUnnamed(fd, path) : steps.Rename(named, path);
     if (!named.empty()) {
       if (error != 0) unlink(named.c_str());
       TTemporaryNames::Unregister(named);
@@ -228,11 +243,12 @@ std::string TRecoveryCopy::LeftBehind(const std::string& name) {
   if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
   const int target = open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   const std::string base = BaseNameOf(resolved);
-  std::string found = DeadCopyIn(FolderOf(resolved), RecoveryStemBeside(base), target);
-  for (const std::string& user : UserRecoveryFolders()) {
-    if (!found.empty()) break;
-    found = DeadCopyIn(user, RecoveryStemInUserFolder(base, resolved), target);
+  std::vector<TRecoveryCopyPlace> places{{FolderOf(resolved), RecoveryStemBeside(base), true}};
+  for (std::string& user : UserRecoveryFolders(true)) {
+    places.push_back({std::move(user), RecoveryStemInUserFolder(base, resolved), false});
   }
+  TPosixCopyPlaces platform(target);
+  const std::string found = FindLeftRecoveryCopy(platform, places);
   if (target >= 0) close(target);
   return found;
 }

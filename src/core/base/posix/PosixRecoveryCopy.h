@@ -20,12 +20,13 @@ class TRecoveryCopy {
   TRecoveryCopy(const TRecoveryCopy&) = delete;
   TRecoveryCopy& operator=(const TRecoveryCopy&) = delete;
 
-  // The folders a recovery copy of the target may go to, the first choice first: beside the
-  // target when its folder may be written, then the first of the user's recovery folders that is
-  // there or can be made here.
-  std::vector<std::string> Folders() const;
+  // The folders where the new content of an in-place save may wait, the first choice first:
+  // beside the target when its folder may be written, the user's recovery folders that are there,
+  // the temporary folder. None is made for it.
+  std::vector<std::string> SpoolFolders() const;
   // Copies size bytes of target (from offset 0) into a copy under the copy's name, file and
-  // folder entry synced, trying each folder in turn.
+  // folder entry synced, trying in turn the target's folder when it may be written and each of
+  // the user's recovery folders, made (and its entry synced) when the copy goes into it.
   int Make(const TSteps& steps, int target, off_t size);
   // Writes the copy back over target (the length set to the copy's, synced).
   int PutBack(const TSteps& steps, int target) const;

@@ -18,7 +18,8 @@ auto Retry(Call call) {
 }
 
 // A pipe whose reader has gone must fail the write with EPIPE, not end the program with
-// SIGPIPE: the signal is blocked for this thread and one that the write raised is swallowed.
+// SIGPIPE: the signal is blocked for this thread and one that the write raised is swallowed. The
+// kernel raises it also when the reader goes during a write that then returns a part written.
 ssize_t WriteWithoutPipeSignal(int fd, const char* data, std::size_t size, off_t offset) {
   sigset_t pipe_only, before, pending;
   sigemptyset(&pipe_only);
@@ -30,7 +31,9 @@ ssize_t WriteWithoutPipeSignal(int fd, const char* data, std::size_t size, off_t
   const ssize_t wrote =
       Retry([&] { return offset < 0 ? write(fd, data, size) : pwrite(fd, data, size, offset); });
   const int error = errno;
-  if (wrote == -1 && error == EPIPE && !was_pending) {
+  sigemptyset(&pending);
+  sigpending(&pending);
+  if (!was_pending && sigismember(&pending, SIGPIPE) == 1) {
     const timespec no_wait{0, 0};
     Retry([&] { return sigtimedwait(&pipe_only, nullptr, &no_wait); });
   }
@@ -151,6 +154,18 @@ int TSteps::Stat(const std::string& name, struct stat& info) const {
 int TSteps::Remove(const std::string& name) const {
   if (int error = Fault(FsCall::kRemove)) return error;
   return unlink(name.c_str()) == -1 ? errno : 0;
+}
+
+int TSteps::Rename(const std::string& from, const std::string& to) const {
+  if (int error = Fault(FsCall::kRename)) return error;
+  return rename(from.c_str(), to.c_str()) == -1 ? errno : 0;
+}
+
+int TSteps::LinkUnnamed(int fd, const std::string& name) const {
+  if (int error = Fault(FsCall::kRename)) return error;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == -1 ? errno
+                                                                                         : 0;
 }
 
 int TSteps::Allocate(int fd, off_t length) const {

@@ -40,12 +40,20 @@ class TSteps {
   int LinkStat(const std::string& name, struct stat& info) const;
   int Stat(const std::string& name, struct stat& info) const;
   int Remove(const std::string& name) const;
+  int Rename(const std::string& from, const std::string& to) const;
+  // Gives the unnamed file fd (OpenUnnamed) the name, which must be free.
+  int LinkUnnamed(int fd, const std::string& name) const;
   int Allocate(int fd, off_t length) const;  // room for length bytes, the size unchanged
   int Truncate(int fd, off_t length) const;
 
  private:
   IFaultPlan* plan_;
 };
+
+// Whether two stat results are of one file, whatever names led to it.
+inline bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Whether an errno value says that the file system has no room (or quota) left.
 inline bool IsOutOfRoom(int error) {

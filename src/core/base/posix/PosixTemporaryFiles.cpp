@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -143,38 +145,60 @@ std::uint64_t RandomNumber() {
   return value * 6364136223846793005ULL + 1442695040888963407ULL;
 }
 
-std::string RegisteredTemporaryName(const std::string& folder, const std::string& base) {
-  std::string name =
-      JoinPath(folder, TemporaryName(base, static_cast<unsigned long>(getpid()), RandomNumber()));
-  TTemporaryNames::Register(name);
-  return name;
+void HoldAsItsMaker(int fd) {
+  const TSteps quiet(nullptr);  // without the lock the name's process id tells instead
+  quiet.Lock(fd, true);
+}
+
+bool ItsMakerRuns(const std::string& path, unsigned long process_id) {
+  const TSteps quiet(nullptr);
+  int fd = -1;
+  if (quiet.Open(path, O_RDONLY | O_NOFOLLOW, 0, fd) == 0) {
+    const int error = quiet.Lock(fd, false);
+    close(fd);  // lets the lock taken here go
+    if (error == 0) return false;
+    if (error == EAGAIN) return true;
+  }
+  // No lock to ask: the process id tells.
+  if (process_id == 0 || process_id > static_cast<unsigned long>(INT_MAX)) return false;
+  return kill(static_cast<pid_t>(process_id), 0) == 0 || errno != ESRCH;
+}
+
+std::string TemporaryFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+}
+
+unsigned long ProcessId() {
+  return static_cast<unsigned long>(getpid());
 }
 
 int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
                          std::string& path, int& fd) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  return WithFreeTemporaryName(base, ProcessId(), RandomNumber, EEXIST, [&](std::string free) {
     // Registered before it exists, so that no moment is left in which a signal would leave it.
-    std::string candidate = RegisteredTemporaryName(folder, base);
+    std::string candidate = JoinPath(folder, free);
+    TTemporaryNames::Register(candidate);
     int opened = -1;
-    const int error = steps.Open(candidate, O_RDWR | O_CREAT | O_EXCL, 0600, opened);
-    if (error == 0) {
-      path = std::move(candidate);
-      fd = opened;
-      return 0;
+    if (int error = steps.Open(candidate, O_RDWR | O_CREAT | O_EXCL, 0600, opened)) {
+      TTemporaryNames::Unregister(candidate);
+      return error;
     }
-    TTemporaryNames::Unregister(candidate);
-    if (error != EEXIST) return error;
-  }
-  return EEXIST;
+    HoldAsItsMaker(opened);
+    path = std::move(candidate);
+    fd = opened;
+    return 0;
+  });
 }
 
 void RemoveStaleTemporaryFiles(const std::string& folder) {
   DIR* dir = opendir(folder.c_str());
   if (dir == nullptr) return;
   while (const dirent* entry = readdir(dir)) {
-    const auto owner = static_cast<pid_t>(TemporaryNameOwner(entry->d_name));
-    if (owner <= 0 || owner == getpid()) continue;
-    if (kill(owner, 0) == -1 && errno == ESRCH) unlinkat(dirfd(dir), entry->d_name, 0);
+    const unsigned long owner = TemporaryNameOwner(entry->d_name);
+    if (owner == 0) continue;
+    const std::string path = JoinPath(folder, entry->d_name);
+    if (!ItsMakerRuns(path, owner)) unlinkat(dirfd(dir), entry->d_name, 0);
   }
   closedir(dir);
 }

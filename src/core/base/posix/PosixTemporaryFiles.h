@@ -15,8 +15,8 @@ namespace vindrel::posix {
 //   handler, installed where the signal still had its default action, removes every registered
 //   name, restores the default action and raises the signal again).
 // - A named temporary file is ".<name>.vindrel-<pid>-<six characters>" beside its target (see
-//   TemporaryNames.h). RemoveStaleTemporaryFiles removes those of processes that are no longer
-//   running, so what a SIGKILL left behind goes with the next save into that folder.
+//   TemporaryNames.h). RemoveStaleTemporaryFiles removes those whose maker has gone (see
+//   ItsMakerRuns), so what a SIGKILL left behind goes with the next save into that folder.
 class TTemporaryNames {
  public:
   // Registers name; false when every slot is taken (the name is then not removed on a signal).
@@ -39,13 +39,21 @@ class THeldSignals {
   sigset_t before_;
 };
 
+// Who made a file a save leaves under a name of its own (a temporary name, a recovery copy): the
+// save holds an exclusive lock on it from its creation for as long as it uses it, and a later
+// save takes a file no longer locked for one whose maker has gone, whatever process runs under
+// the id in its name now. Where the file system offers no such locks, the id in the name tells.
+void HoldAsItsMaker(int fd);
+bool ItsMakerRuns(const std::string& path, unsigned long process_id);
+
 // Creates a temporary name (see TemporaryNames.h) in folder, 0600, opened for reading and
 // writing, and registers it. path receives its name.
 int CreateNamedTemporary(const TSteps& steps, const std::string& folder, const std::string& base,
                          std::string& path, int& fd);
-// A free temporary name for base in folder (registered; the caller makes the file).
-std::string RegisteredTemporaryName(const std::string& folder, const std::string& base);
+unsigned long ProcessId();
 void RemoveStaleTemporaryFiles(const std::string& folder);
+// The temporary folder: $TMPDIR where it is a full name, else /tmp.
+std::string TemporaryFolder();
 std::uint64_t RandomNumber();
 
 }  // namespace vindrel::posix

@@ -14,10 +14,6 @@
 namespace vindrel::posix {
 namespace {
 
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // The owner, group, mode and extended attributes of from, given to to (both open). Fails when
 // any of them cannot be carried over exactly.
 int CarryMetadata(const TSteps& steps, int from, int to, const struct stat& info) {

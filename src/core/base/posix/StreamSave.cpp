@@ -6,15 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/posix/PosixTemporaryFiles.h"
+
 namespace vindrel::posix {
-namespace {
-
-std::string TemporaryFolder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  return tmpdir != nullptr && tmpdir[0] != '\0' ? tmpdir : "/tmp";
-}
-
-}  // namespace
 
 int TStreamSave::DescriptorNamed(const std::string& name) {
   if (name == "/dev/stdin") return 0;
@@ -57,16 +51,24 @@ int TStreamSave::Write(const char* data, std::size_t size) {
 int TStreamSave::Commit() {
   if (done_) return EBADF;
   done_ = true;
-  int fd = -1;
-  if (descriptor_ >= 0) {
-    fd = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
-    if (fd == -1) return errno;
-  } else if (int error = steps_.Open(name_, O_WRONLY, 0, fd)) {
+  if (descriptor_ < 0) {
+    const int error = WriteStreamNamed(steps_, name_, content_);
+    content_.Clear();
     return error;
   }
+  const int fd = fcntl(descriptor_, F_DUPFD_CLOEXEC, 0);
+  if (fd == -1) return errno;
   const int error = content_.WriteTo(fd, false);
   const int close_error = steps_.Close(fd);
   content_.Clear();
+  return error != 0 ? error : close_error;
+}
+
+int WriteStreamNamed(const TSteps& steps, const std::string& name, const TContentSpool& content) {
+  int fd = -1;
+  if (int error = steps.Open(name, O_WRONLY, 0, fd)) return error;
+  const int error = content.WriteTo(fd, false);
+  const int close_error = steps.Close(fd);
   return error != 0 ? error : close_error;
 }
 

@@ -37,4 +37,8 @@ class TStreamSave final : public ISaveFile {
   bool done_ = false;
 };
 
+// Opens name for writing alone (a FIFO without a reader fails with ENXIO at once) and writes the
+// whole content to it at its position.
+int WriteStreamNamed(const TSteps& steps, const std::string& name, const TContentSpool& content);
+
 }  // namespace vindrel::posix

@@ -21,7 +21,7 @@ std::uint64_t RandomNumber() {
   return z ^ (z >> 31);
 }
 
-// Removes the temporary files beside target that processes no longer running left behind (the
+// Removes the temporary files beside target whose makers have gone (the
 // system removes them with their process; one outlives it only where the system cannot mark it,
 // or when the process was killed between taking the mark off and the rename).
 void RemoveStaleFilesBeside(const std::string& target) {
@@ -31,9 +31,8 @@ void RemoveStaleFilesBeside(const std::string& target) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const unsigned long owner = TemporaryNameOwner(found.cFileName);
-    if (owner != 0 && owner != GetCurrentProcessId() && !IsRunning(owner)) {
-      DeleteFileA(BesideName(target, found.cFileName).c_str());
-    }
+    const std::string path = BesideName(target, found.cFileName);
+    if (owner != 0 && !ItsMakerRuns(path, owner)) DeleteFileA(path.c_str());
   } while (FindNextFileA(search, &found));
   FindClose(search);
 }
@@ -68,14 +67,14 @@ int RenameInfoFor(const std::string& name, bool replace, std::vector<char>& info
 int TPendingFile::Open(const TSteps& steps, const std::string& final_name) {
   RemoveStaleFilesBeside(final_name);
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  int error = ERROR_FILE_EXISTS;
-  for (int attempt = 0;
-       attempt < 100 && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS); ++attempt) {
-    name_ = BesideName(
-        final_name, TemporaryName(BaseNameOf(final_name), GetCurrentProcessId(), RandomNumber()));
-    error = steps.Open(name_, DELETE, CREATE_NEW, marker_, kShareAll,
-                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
-  }
+  int error = WithFreeTemporaryName(
+      BaseNameOf(final_name), GetCurrentProcessId(), RandomNumber, ERROR_FILE_EXISTS,
+      [&](const std::string& free) {
+        name_ = BesideName(final_name, free);
+        const int open_error = steps.Open(name_, DELETE, CREATE_NEW, marker_, kShareAll,
+                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE);
+        return open_error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : open_error;
+      });
   if (error != 0) {
     marker_ = INVALID_HANDLE_VALUE;
     name_.clear();

@@ -94,6 +94,10 @@ int IoCodeOf(int error) {
   return error;  // the system's codes are the table's
 }
 
+bool IsBrokenPipe(int io_code) {
+  return io_code == ERROR_NO_DATA || io_code == ERROR_BROKEN_PIPE;
+}
+
 IFileSystem& SystemFileSystem() {
   static TWindowsFileSystem fs(nullptr);
   return fs;

@@ -63,29 +63,59 @@ bool SameContent(const std::string& a, const std::string& b) {
   return same;
 }
 
-// Among the copies of stem in the folder that folder_prefix starts the names of, whose process is
-// gone: the first one that differs from the file name; those that do not differ are removed.
-std::string LeftCopyAmong(const std::string& name, const std::string& stem,
-                          const std::string& folder_prefix) {
-  WIN32_FIND_DATAA found{};
-  const std::string pattern = folder_prefix + stem + ".vindrel-recovery-*";
-  const HANDLE search = FindFirstFileA(pattern.c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return {};
-  std::string left;
-  do {
-    const unsigned long owner = RecoveryCopyOwner(found.cFileName, stem);
-    // No save of this process runs while another begins, so a copy of its own id is left too.
-    if (owner == 0 || (owner != GetCurrentProcessId() && IsRunning(owner))) continue;
-    const std::string copy = folder_prefix + found.cFileName;
-    if (SameContent(copy, name)) {
-      DeleteFileA(copy.c_str());
-    } else {
-      left = copy;
-    }
-  } while (left.empty() && FindNextFileA(search, &found));
-  FindClose(search);
-  return left;
+// The identity of the file at path: its volume and index; false where it cannot be opened.
+bool IdentityOf(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  const HANDLE file =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool known = GetFileInformationByHandle(file, &info) != FALSE;
+  CloseHandle(file);
+  return known;
 }
+
+// The search for a left copy (FindLeftRecoveryCopy) on Windows calls, for the file name. A folder
+// is written as the start of its entries' names ("C:\a\", or "" for the current folder).
+class TWindowsCopyPlaces final : public IRecoveryCopyPlaces {
+ public:
+  explicit TWindowsCopyPlaces(std::string name) : name_(std::move(name)) {
+    known_ = IdentityOf(name_, info_);
+  }
+
+  std::vector<std::string> Entries(const std::string& folder) override {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found{};
+    const HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+      names.emplace_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return names;
+  }
+  std::string Join(const std::string& folder, const std::string& entry) override {
+    return folder + entry;
+  }
+  bool MakerRuns(const std::string& path, unsigned long process_id) override {
+    return ItsMakerRuns(path, static_cast<DWORD>(process_id));
+  }
+  bool IsTheTarget(const std::string& path) override {
+    BY_HANDLE_FILE_INFORMATION other{};
+    return known_ && IdentityOf(path, other) &&
+           other.dwVolumeSerialNumber == info_.dwVolumeSerialNumber &&
+           other.nFileIndexHigh == info_.nFileIndexHigh &&
+           other.nFileIndexLow == info_.nFileIndexLow;
+  }
+  bool HoldsWhatTheTargetHolds(const std::string& path) override {
+    return SameContent(path, name_);
+  }
+  void Remove(const std::string& path) override { DeleteFileA(path.c_str()); }
+
+ private:
+  std::string name_;
+  BY_HANDLE_FILE_INFORMATION info_{};
+  bool known_ = false;
+};
 
 }  // namespace
 
@@ -111,22 +141,35 @@ int TRecoveryCopy::Make(const TSteps& steps, const std::string& target_name, HAN
   if (error == 0) error = CopyAll(steps, target, copy.Handle());
   if (error == 0) error = copy.Sync(steps);
   if (error == 0) error = copy.GiveName(steps, name, false);
-  if (error == 0) name_ = name;
-  return error;
+  if (error != 0) return error;
+  name_ = name;
+  // Held for writing until it goes: a later save sees its maker runs (ItsMakerRuns).
+  held_ =
+      CreateFileA(name_.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  return 0;
+}
+
+TRecoveryCopy::~TRecoveryCopy() {
+  if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
 }
 
 int TRecoveryCopy::PutBack(const TSteps& steps, HANDLE target) {
-  HANDLE copy = INVALID_HANDLE_VALUE;
-  if (int error = steps.Open(name_, GENERIC_READ, OPEN_EXISTING, copy)) return error;
+  HANDLE copy = held_;
+  if (copy == INVALID_HANDLE_VALUE) {
+    if (int error = steps.Open(name_, GENERIC_READ, OPEN_EXISTING, copy)) return error;
+  }
   int error = Rewind(target);
   if (error == 0) error = CopyAll(steps, copy, target);
-  CloseHandle(copy);
+  if (copy != held_) CloseHandle(copy);
   if (error == 0) error = steps.Truncate(target);
   if (error == 0) error = steps.Sync(target);
   return error;
 }
 
 void TRecoveryCopy::Remove() noexcept {
+  if (held_ != INVALID_HANDLE_VALUE) CloseHandle(held_);
+  held_ = INVALID_HANDLE_VALUE;
   if (!name_.empty()) DeleteFileA(name_.c_str());
   name_.clear();
 }
@@ -134,11 +177,13 @@ void TRecoveryCopy::Remove() noexcept {
 std::string TRecoveryCopy::LeftBehind(const std::string& name) {
   const std::string base = BaseNameOf(name);
   if (base.empty()) return {};
-  std::string left = LeftCopyAmong(name, RecoveryStemBeside(base), BesideName(name, ""));
-  if (!left.empty()) return left;
+  std::vector<TRecoveryCopyPlace> places{{BesideName(name, ""), RecoveryStemBeside(base), true}};
   const std::string folder = UserFolder();
-  if (folder.empty()) return {};
-  return LeftCopyAmong(name, RecoveryStemInUserFolder(base, FullNameOf(name)), folder + "\\");
+  if (!folder.empty()) {
+    places.push_back({folder + "\\", RecoveryStemInUserFolder(base, FullNameOf(name)), false});
+  }
+  TWindowsCopyPlaces platform(name);
+  return FindLeftRecoveryCopy(platform, places);
 }
 
 }  // namespace vindrel::win

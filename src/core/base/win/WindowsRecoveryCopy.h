@@ -16,6 +16,7 @@ namespace vindrel::win {
 class TRecoveryCopy {
  public:
   TRecoveryCopy() = default;
+  ~TRecoveryCopy();  // lets the copy go, but leaves it where it is
   TRecoveryCopy(const TRecoveryCopy&) = delete;
   TRecoveryCopy& operator=(const TRecoveryCopy&) = delete;
 
@@ -27,12 +28,14 @@ class TRecoveryCopy {
   void Remove() noexcept;  // the copy is otherwise left where it is
   const std::string& Path() const { return name_; }
 
-  // The copy an interrupted in-place save of name left, its process gone, while it differs from
-  // the file; "" when there is none. A copy that holds what the file holds is removed.
+  // The copy an interrupted in-place save of name left, its maker gone (ItsMakerRuns), while it
+  // differs from the file; "" when there is none. A copy that holds what the file holds is
+  // removed.
   static std::string LeftBehind(const std::string& name);
 
  private:
   std::string name_;
+  HANDLE held_ = INVALID_HANDLE_VALUE;  // open for writing from the naming to Remove
 };
 
 }  // namespace vindrel::win

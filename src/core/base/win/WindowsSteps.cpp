@@ -75,6 +75,8 @@ int SetDeleteOnClose(HANDLE handle, bool remove) {
              : LastError();
 }
 
+namespace {
+
 bool IsRunning(DWORD process_id) {
   const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id);
   if (process == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;
@@ -82,6 +84,19 @@ bool IsRunning(DWORD process_id) {
   const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
   CloseHandle(process);
   return running;
+}
+
+}  // namespace
+
+bool ItsMakerRuns(const std::string& path, DWORD process_id) {
+  const HANDLE probe = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (probe != INVALID_HANDLE_VALUE) {
+    CloseHandle(probe);
+    return false;
+  }
+  if (GetLastError() == ERROR_SHARING_VIOLATION) return true;
+  return process_id != 0 && IsRunning(process_id);
 }
 
 void SyncFolder(const std::string& folder) {

@@ -36,8 +36,11 @@ int Rewind(HANDLE handle);
 // Whether the system deletes the file of handle (opened with DELETE access) once its last
 // handle is closed, which a killed process's handles are too.
 int SetDeleteOnClose(HANDLE handle, bool remove);
-// Whether a process of that id runs (a process not there cannot be opened).
-bool IsRunning(DWORD process_id);
+// Whether the save that made the file at path (a pending file, a recovery copy) still runs: it
+// holds the file open for writing as long as it uses it, so that opening it without sharing
+// writes fails. Where the file cannot be opened for another reason, the process id tells, which
+// a later process may have again.
+bool ItsMakerRuns(const std::string& path, DWORD process_id);
 // Best effort, nothing reported: hands the folder's entries to the disk (where the system lets a
 // folder be flushed), so that a file just made or renamed there keeps its name after a power cut.
 void SyncFolder(const std::string& folder);
