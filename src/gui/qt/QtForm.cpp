@@ -2,6 +2,7 @@
 // screen by its outer size when first shown and again whenever the window manager's frame
 // changes that size.
 #include <QAbstractNativeEventFilter>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -130,6 +131,12 @@ class FormWidget : public QWidget {
   std::unique_ptr<FrameReports> frame_reports_;
 };
 
+// The window to assistive technology: a frame named by its caption.
+QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
+  auto* form = dynamic_cast<FormWidget*>(object);
+  return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+}
+
 QWidget* FormWidgetOf(const TForm& form) {
   return form.Impl().Widget();
 }
@@ -147,6 +154,11 @@ void ApplyWindowFlags(QWidget* w, bool fixed, unsigned icons) {
 }  // namespace
 
 TForm::TForm(std::string name) : TWinControl(nullptr, std::move(name)) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(FormAccessibleFactory);
+    return true;
+  }();
+  (void)accessible;
   auto* w = new FormWidget;
   w->setObjectName(QString::fromStdString(Name()));
   w->setAttribute(Qt::WA_AlwaysShowToolTips, false);
