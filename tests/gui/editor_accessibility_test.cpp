@@ -3,6 +3,7 @@
 // offsets in characters, whatever the bytes; lines with their bounds; the caret and the
 // selection; editing through the interface.
 #include <QAccessible>
+#include <QScreen>
 #include <QTest>
 
 #include "support/WindowUnderTest.h"
@@ -20,6 +21,13 @@ QAccessibleTextInterface* TextOf(PlainEditor* editor) {
 // "åäö€" take 2, 2, 2 and 3 bytes; the Windows-1252 text has the same characters in a byte each.
 const QByteArray kUtf8("echo \xc3\xa5\xc3\xa4\xc3\xb6\r\nrad \xe2\x82\xac 2\r\n\r\nslut");
 const QByteArray kCp1252("echo \xe5\xe4\xf6\r\nrad \x80 2\r\n\r\nslut");
+
+// The scale the tests run at (QT_SCALE_FACTOR, 1 when unset).
+int ExpectedRatio() {
+  return qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+             ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR")
+             : 1;
+}
 
 }  // namespace
 
@@ -141,6 +149,29 @@ class EditorAccessibilityTest : public QObject {
     QCOMPARE(text->cursorPosition(), 11);
     QCOMPARE(text->textAtOffset(24, QAccessible::LineBoundary, &from, &to), QString("slut"));
     QCOMPARE(std::pair(from, to), std::pair(22, 26));
+  }
+
+  // Where a character is drawn, in the screen's own pixels at any scale (QT_SCALE_FACTOR): its
+  // rectangle has the size of the glyph's cell scaled by the device pixel ratio, and the point
+  // in its middle leads back to it.
+  void characterPlacesInScreenPixels() {
+    WindowUnderTest window;
+    window.Form().Skript.SetText(kUtf8.toStdString());
+    window.Form().SynchronizeControls();
+    PlainEditor* editor = Editor(window.Form().Skript);
+    QAccessibleTextInterface* text = TextOf(editor);
+    const qreal ratio = editor->screen()->devicePixelRatio();
+    QCOMPARE(ratio, qreal(ExpectedRatio()));
+    const int line_height = int(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    for (int offset : {0, 5, 7, 14, 23}) {
+      const QRect rect = text->characterRect(offset);
+      QCOMPARE(rect.height(), int(line_height * ratio));
+      QCOMPARE(text->offsetAtPoint(rect.center()), offset);
+    }
+    const QPoint corner = editor->viewport()->mapToGlobal(QPoint(0, 0));
+    const QPoint first = text->characterRect(0).topLeft();
+    QVERIFY2(first.x() >= int(corner.x() * ratio) && first.y() >= int(corner.y() * ratio),
+             "the first character lies inside the editor, in screen pixels");
   }
 
   void editingThroughTheInterface() {
