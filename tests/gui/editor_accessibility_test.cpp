@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "gui/qt/ControlImpl.h"
 #include "support/WindowUnderTest.h"
 
 using namespace vindrel;
@@ -152,8 +153,9 @@ class EditorAccessibilityTest : public QObject {
   }
 
   // Where a character is drawn, in the screen's own pixels at any scale (QT_SCALE_FACTOR): its
-  // rectangle has the size of the glyph's cell scaled by the device pixel ratio, and the point
-  // in its middle leads back to it.
+  // rectangle has the height of the line scaled by the device pixel ratio, the point in its
+  // middle leads back to it, and it lies inside the editor and the window, placed in the same
+  // pixels.
   void characterPlacesInScreenPixels() {
     WindowUnderTest window;
     window.Form().Skript.SetText(kUtf8.toStdString());
@@ -168,10 +170,14 @@ class EditorAccessibilityTest : public QObject {
       QCOMPARE(rect.height(), int(line_height * ratio));
       QCOMPARE(text->offsetAtPoint(rect.center()), offset);
     }
-    const QPoint corner = editor->viewport()->mapToGlobal(QPoint(0, 0));
-    const QPoint first = text->characterRect(0).topLeft();
-    QVERIFY2(first.x() >= int(corner.x() * ratio) && first.y() >= int(corner.y() * ratio),
-             "the first character lies inside the editor, in screen pixels");
+    // The editor and the window are placed in the same pixels: each character lies inside both.
+    const QRect whole = QAccessible::queryAccessibleInterface(editor)->rect();
+    QCOMPARE(whole.size(), editor->size() * ratio);
+    const QRect frame = QAccessible::queryAccessibleInterface(WidgetOf(window.Form()))->rect();
+    for (int offset : {0, 23}) {
+      QVERIFY(whole.contains(text->characterRect(offset)));
+      QVERIFY(frame.contains(text->characterRect(offset)));
+    }
   }
 
   void editingThroughTheInterface() {

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
-#include <QScreen>
 #include <algorithm>
 #include <limits>
 
@@ -11,6 +10,7 @@
 #include "gui/qt/EditorOffsets.h"
 #include "gui/qt/EditorSelection.h"
 #include "gui/qt/PlainEditor.h"
+#include "gui/qt/ScreenPixels.h"
 
 namespace vindrel {
 
@@ -25,6 +25,8 @@ class EditorAccessible : public QAccessibleWidget,
  public:
   explicit EditorAccessible(PlainEditor* editor)
       : QAccessibleWidget(editor, QAccessible::EditableText), editor_(*editor), offsets_(*editor) {}
+
+  QRect rect() const override { return ToScreenPixels(editor_, QAccessibleWidget::rect()); }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -105,10 +107,10 @@ class EditorAccessible : public QAccessibleWidget,
     const long height = Send(Sci::SCI_TEXTHEIGHT, Send(Sci::SCI_LINEFROMPOSITION, position));
     QRect rect(int(x), int(y), int(std::max(width, 1L)), int(height));
     rect.moveTopLeft(editor_.viewport()->mapToGlobal(rect.topLeft()));
-    return ToScreenPixels(rect);
+    return ToScreenPixels(editor_, rect);
   }
   int offsetAtPoint(const QPoint& point) const override {
-    const QPoint local = editor_.viewport()->mapFromGlobal(FromScreenPixels(point));
+    const QPoint local = editor_.viewport()->mapFromGlobal(FromScreenPixels(editor_, point));
     const long position = Send(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
     return position < 0 ? -1 : Offset(position);
   }
@@ -147,24 +149,6 @@ class EditorAccessible : public QAccessibleWidget,
     return editor_.SendScintilla(message, static_cast<unsigned long>(wparam), lparam);
   }
   static int Int(long value) { return int(std::min<long>(value, std::numeric_limits<int>::max())); }
-
-  // Assistive technology counts the screen's own pixels; Qt's global positions are in pixels
-  // scaled by the screen's device pixel ratio (QT_SCALE_FACTOR), about the screen's corner,
-  // which both share.
-  QRect ToScreenPixels(const QRect& rect) const {
-    const QScreen* screen = editor_.screen();
-    if (screen == nullptr) return rect;
-    const qreal ratio = screen->devicePixelRatio();
-    const QPoint corner = screen->geometry().topLeft();
-    const QPointF from = QPointF(rect.topLeft() - corner) * ratio + corner;
-    return QRectF(from, QSizeF(rect.size()) * ratio).toAlignedRect();
-  }
-  QPoint FromScreenPixels(const QPoint& point) const {
-    const QScreen* screen = editor_.screen();
-    if (screen == nullptr) return point;
-    const QPoint corner = screen->geometry().topLeft();
-    return (QPointF(point - corner) / screen->devicePixelRatio()).toPoint() + corner;
-  }
 
   int Offset(long position) const { return Int(offsets_.OffsetOf(position)); }
 

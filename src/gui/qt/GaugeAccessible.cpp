@@ -5,6 +5,7 @@
 
 #include "core/lists/GaugeModel.h"
 #include "gui/qt/GaugeWidget.h"
+#include "gui/qt/ScreenPixels.h"
 
 namespace vindrel {
 
@@ -15,6 +16,8 @@ class GaugeAccessible : public QAccessibleWidget, public QAccessibleValueInterfa
  public:
   explicit GaugeAccessible(GaugeWidget* gauge)
       : QAccessibleWidget(gauge, QAccessible::ProgressBar), gauge_(*gauge) {}
+
+  QRect rect() const override { return ToScreenPixels(gauge_, QAccessibleWidget::rect()); }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "gui/qt/ControlImpl.h"
+#include "gui/qt/ScreenPixels.h"
 #include "gui/qt/SystemColors.h"
 #include "gui/qt/WindowFont.h"
 #include "gui/vcl/Form.h"
@@ -131,10 +132,17 @@ class FormWidget : public QWidget {
   std::unique_ptr<FrameReports> frame_reports_;
 };
 
-// The window to assistive technology: a frame named by its caption.
+// The window to assistive technology: a frame named by its caption, its place in the screen's
+// own pixels (what the places of the text inside it are counted from).
+class FormAccessible : public QAccessibleWidget {
+ public:
+  explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+  QRect rect() const override { return ToScreenPixels(*widget(), QAccessibleWidget::rect()); }
+};
+
 QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
   auto* form = dynamic_cast<FormWidget*>(object);
-  return form ? new QAccessibleWidget(form, QAccessible::Window) : nullptr;
+  return form ? new FormAccessible(form) : nullptr;
 }
 
 QWidget* FormWidgetOf(const TForm& form) {
