@@ -220,6 +220,17 @@ if [ "${VINDREL_BENCH_READER:-1}" = 1 ]; then
   else
     echo "screen reader and select all: left out (Xvfb, xdotool, xclip, dbus-run-session or pyatspi missing)"
   fi
+  # The whole road with the reader listening (list and template through their buttons, generating,
+  # letters typed at once at the end): how far behind the reader is when the window is free.
+  road=$(bash tests/gui/reader/reader_test.sh "$reader_host" road "$lines" 2>/dev/null | grep '^road_' || true)
+  if [ -n "$road" ]; then
+    behind_ms=$(figure road_reader_behind_ms "$road")
+    road_key_ms=$(figure road_key_ms "$road")
+    ms_row "screen reader: behind after generating, ms" "$behind_ms" \
+      "<= 100 ms after the window is free: $(verdict "$behind_ms" 100.001) ($(figure road_events "$road") events)"
+    ms_row "screen reader: key right after generating, ms" "$road_key_ms" \
+      "<= 50 ms: $(verdict "$road_key_ms" 50.001) (median of 10; max $(figure road_key_max_ms "$road") ms)"
+  fi
 fi
 # ---- Screen reader and select all (end) ----
 

@@ -3,8 +3,10 @@
 // offsets in characters, whatever the bytes; lines with their bounds; the caret and the
 // selection; editing through the interface.
 #include <QAccessible>
+#include <QScreen>
 #include <QTest>
 
+#include "gui/qt/ControlImpl.h"
 #include "support/WindowUnderTest.h"
 
 using namespace vindrel;
@@ -20,6 +22,13 @@ QAccessibleTextInterface* TextOf(PlainEditor* editor) {
 // "åäö€" take 2, 2, 2 and 3 bytes; the Windows-1252 text has the same characters in a byte each.
 const QByteArray kUtf8("echo \xc3\xa5\xc3\xa4\xc3\xb6\r\nrad \xe2\x82\xac 2\r\n\r\nslut");
 const QByteArray kCp1252("echo \xe5\xe4\xf6\r\nrad \x80 2\r\n\r\nslut");
+
+// The scale the tests run at (QT_SCALE_FACTOR, 1 when unset).
+int ExpectedRatio() {
+  return qEnvironmentVariableIsSet("QT_SCALE_FACTOR")
+             ? qEnvironmentVariableIntValue("QT_SCALE_FACTOR")
+             : 1;
+}
 
 }  // namespace
 
@@ -141,6 +150,34 @@ class EditorAccessibilityTest : public QObject {
     QCOMPARE(text->cursorPosition(), 11);
     QCOMPARE(text->textAtOffset(24, QAccessible::LineBoundary, &from, &to), QString("slut"));
     QCOMPARE(std::pair(from, to), std::pair(22, 26));
+  }
+
+  // Where a character is drawn, in the screen's own pixels at any scale (QT_SCALE_FACTOR): its
+  // rectangle has the height of the line scaled by the device pixel ratio, the point in its
+  // middle leads back to it, and it lies inside the editor and the window, placed in the same
+  // pixels.
+  void characterPlacesInScreenPixels() {
+    WindowUnderTest window;
+    window.Form().Skript.SetText(kUtf8.toStdString());
+    window.Form().SynchronizeControls();
+    PlainEditor* editor = Editor(window.Form().Skript);
+    QAccessibleTextInterface* text = TextOf(editor);
+    const qreal ratio = editor->screen()->devicePixelRatio();
+    QCOMPARE(ratio, qreal(ExpectedRatio()));
+    const int line_height = int(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    for (int offset : {0, 5, 7, 14, 23}) {
+      const QRect rect = text->characterRect(offset);
+      QCOMPARE(rect.height(), int(line_height * ratio));
+      QCOMPARE(text->offsetAtPoint(rect.center()), offset);
+    }
+    // The editor and the window are placed in the same pixels: each character lies inside both.
+    const QRect whole = QAccessible::queryAccessibleInterface(editor)->rect();
+    QCOMPARE(whole.size(), editor->size() * ratio);
+    const QRect frame = QAccessible::queryAccessibleInterface(WidgetOf(window.Form()))->rect();
+    for (int offset : {0, 23}) {
+      QVERIFY(whole.contains(text->characterRect(offset)));
+      QVERIFY(frame.contains(text->characterRect(offset)));
+    }
   }
 
   void editingThroughTheInterface() {

@@ -1,11 +1,15 @@
 // What a gauge shows: ground, bar and the inverted percentage text with smoothed edges, at the
-// screen's device pixel ratio; painted inside the call that moves it.
+// screen's device pixel ratio; painted inside the call that moves it; what assistive technology
+// learns of it.
+#include <QAccessible>
 #include <QSet>
 #include <QTest>
 #include <cmath>
 
 #include "core/lists/GaugeModel.h"
+#include "gui/qt/ControlImpl.h"
 #include "gui/qt/GaugeWidget.h"
+#include "support/WindowUnderTest.h"
 
 using namespace vindrel;
 
@@ -157,6 +161,36 @@ class GaugeWidgetTest : public QObject {
     QCOMPARE(gauge.PaintCount(), before + 2);  // 1 %
     model.SetMaxValue(1000);
     QCOMPARE(gauge.PaintCount(), before + 2);  // the same maximum: nothing
+  }
+
+  // A reader finds each gauge as a progress bar named by its group box, with the numbers it
+  // says the percentage from, and the window as a frame. (That it is told of the moves is seen
+  // on a real accessibility bus: tests/gui/reader.)
+  void aProgressBarWithItsValueToAssistiveTechnology() {
+    test::WindowUnderTest window;
+    TForm1& form = window.Form();
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(WidgetOf(form));
+    QCOMPARE(frame->role(), QAccessible::Window);
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Vindrel"));
+    const struct {
+      TGauge& gauge;
+      QString name;
+    } gauges[] = {{form.Gauge2, QStringLiteral("Lista")}, {form.Gauge1, QStringLiteral("Skript")}};
+    for (const auto& [gauge, name] : gauges) {
+      GaugeWidget* widget = test::GaugeView(gauge);
+      QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(widget);
+      QCOMPARE(bar->role(), QAccessible::ProgressBar);
+      QCOMPARE(bar->text(QAccessible::Name), name);
+      QAccessibleValueInterface* value = bar->valueInterface();
+      QVERIFY(value);
+      QCOMPARE(value->currentValue().toInt(), 0);
+      gauge.Model().SetMaxValue(1000);
+      gauge.Model().SetProgress(400);
+      gauge.Model().SetProgress(401);
+      QCOMPARE(value->minimumValue().toInt(), 0);
+      QCOMPARE(value->maximumValue().toInt(), 1000);
+      QCOMPARE(value->currentValue().toInt(), 401);
+    }
   }
 };
 

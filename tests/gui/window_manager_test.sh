@@ -2,16 +2,17 @@
 # The window under a real window manager (openbox on Xvfb), driven and measured from outside
 # as a user meets it: the frame centred on the screen, no maximise or resize offered, and
 # Alt+letter typing nothing into a focused editor (what was typed is saved through the real
-# "Spara skriptmall" dialog and read back). With `adopted`, the window is shown before the
+# "Spara skriptmall" dialog and read back), and no picture of the closed "Öppna listfil" dialog
+# standing on the window while a list of a million rows loads after it. With `adopted`, the window is shown before the
 # window manager starts, which then frames the window where it stands (as after a restart of the
 # window manager); the window must centre its new frame all the same, and the actions offered
 # are checked again.
 #   window_manager_test.sh VINDREL [adopted]
-# Skips (exit 77) when Xvfb, openbox, xdotool or xprop is missing.
+# Skips (exit 77) when Xvfb, openbox, xdotool, xprop or ImageMagick is missing.
 set -euo pipefail
 vindrel=$1
 scenario=${2:-}
-for tool in Xvfb openbox xdotool xprop xwininfo; do
+for tool in Xvfb openbox xdotool xprop xwininfo import compare convert; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; exit 77; }
 done
 
@@ -139,4 +140,36 @@ wait_for test -s "$work/mall.skt" || fail "the template was not saved"
 saved=$(od -An -c "$work/mall.skt" | tr -s ' ')
 [ "$saved" = " a b c \r \n" ] || fail "saved template:$saved"
 echo "Alt+x, Alt+Shift+y and Alt+1 typed nothing"
+
+# A long load after a dialog: the window as the screen shows it (ImageMagick's import reads the
+# screen), right of the list's group box, which the load does not change, must be what it was
+# before the dialog opened, at 0.1, 0.3 and 0.6 s after Return while a million rows load.
+awk 'BEGIN { for (i = 1; i <= 1000000; i++) printf "rad %d;%d;värde %d\r\n", i, i * 7, i }' \
+  >"$work/lista.skv"
+xdotool key --delay 50 shift+Tab shift+Tab shift+Tab  # back to "Öppna listfil"
+sleep 0.5
+right_part() {  # the client area right of x 280 as on the screen, into $1
+  import -window root -crop "313x369+$((X + 280))+$Y" +repage "$1"
+}
+right_part "$work/before.png"
+xdotool key space
+dialog() { xdotool search --onlyvisible --name '^Öppna listfil$' 2>/dev/null | head -1; }
+wait_for dialog_shown || fail "no open dialog"
+dialog_id=$(dialog)
+xdotool windowactivate --sync "$dialog_id" 2>/dev/null || true
+wait_for dialog_active || fail "the open dialog did not get the focus"
+xdotool key --delay 50 ctrl+a
+xdotool type --delay 20 "$work/lista.skv"
+xdotool key Return
+sleep 0.1
+right_part "$work/after-0.1.png"
+sleep 0.2
+right_part "$work/after-0.3.png"
+sleep 0.3
+right_part "$work/after-0.6.png"
+for at in 0.1 0.3 0.6; do
+  differing=$(compare -metric AE "$work/before.png" "$work/after-$at.png" null: 2>&1 || true)
+  [ "$differing" = 0 ] || fail "$at s after Return, $differing pixels right of the list differ from the window before the dialog"
+done
+echo "no picture of the closed dialog at 0.1, 0.3 and 0.6 s into a long load"
 echo "PASS"

@@ -1,7 +1,8 @@
 // The window as a Windows screen reader asks for it (Microsoft Active Accessibility, under wine
 // on Xvfb): each control's accessible object, got as a screen reader gets it
 // (AccessibleObjectFromWindow), says the control's Swedish name; the editors are editable text
-// whose value is the caret's line, with a caret object at the caret's place.
+// whose value is the caret's line, with a caret object at the caret's place; the gauges are
+// progress bars whose value is the percentage they show.
 #include <windows.h>
 
 #include <Scintilla.h>
@@ -89,6 +90,20 @@ TEST_F(AccessibleTest, EveryControlSaysItsSwedishName) {
     const Object object(Handle(*control), OBJID_CLIENT);
     ASSERT_TRUE(object) << control->Name();
     EXPECT_EQ(object.Name(), name) << control->Name();
+  }
+}
+
+TEST_F(AccessibleTest, TheGaugesAreProgressBarsWithTheirPercentage) {
+  const std::pair<TGauge*, std::wstring> gauges[] = {{&form_.Gauge2, L"Lista"},
+                                                     {&form_.Gauge1, L"Skript"}};
+  for (const auto& [gauge, name] : gauges) {
+    gauge->Model().SetMaxValue(1000);
+    gauge->Model().SetProgress(405);
+    const Object object(Handle(*gauge), OBJID_CLIENT);
+    ASSERT_TRUE(object) << gauge->Name();
+    EXPECT_EQ(object.Role(), ROLE_SYSTEM_PROGRESSBAR) << gauge->Name();
+    EXPECT_EQ(object.Name(), name) << gauge->Name();
+    EXPECT_EQ(object.Value(), L"40%") << gauge->Name();
   }
 }
 

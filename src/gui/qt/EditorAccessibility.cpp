@@ -10,6 +10,7 @@
 #include "gui/qt/EditorOffsets.h"
 #include "gui/qt/EditorSelection.h"
 #include "gui/qt/PlainEditor.h"
+#include "gui/qt/ScreenPixels.h"
 
 namespace vindrel {
 
@@ -24,6 +25,8 @@ class EditorAccessible : public QAccessibleWidget,
  public:
   explicit EditorAccessible(PlainEditor* editor)
       : QAccessibleWidget(editor, QAccessible::EditableText), editor_(*editor), offsets_(*editor) {}
+
+  QRect rect() const override { return ToScreenPixels(editor_, QAccessibleWidget::rect()); }
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -104,10 +107,10 @@ class EditorAccessible : public QAccessibleWidget,
     const long height = Send(Sci::SCI_TEXTHEIGHT, Send(Sci::SCI_LINEFROMPOSITION, position));
     QRect rect(int(x), int(y), int(std::max(width, 1L)), int(height));
     rect.moveTopLeft(editor_.viewport()->mapToGlobal(rect.topLeft()));
-    return rect;
+    return ToScreenPixels(editor_, rect);
   }
   int offsetAtPoint(const QPoint& point) const override {
-    const QPoint local = editor_.viewport()->mapFromGlobal(point);
+    const QPoint local = editor_.viewport()->mapFromGlobal(FromScreenPixels(editor_, point));
     const long position = Send(Sci::SCI_POSITIONFROMPOINTCLOSE, local.x(), local.y());
     return position < 0 ? -1 : Offset(position);
   }
@@ -146,6 +149,7 @@ class EditorAccessible : public QAccessibleWidget,
     return editor_.SendScintilla(message, static_cast<unsigned long>(wparam), lparam);
   }
   static int Int(long value) { return int(std::min<long>(value, std::numeric_limits<int>::max())); }
+
   int Offset(long position) const { return Int(offsets_.OffsetOf(position)); }
 
   QString Nothing(int offset, int* start, int* end) const {

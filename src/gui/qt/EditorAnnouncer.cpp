@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "gui/qt/PlainEditor.h"
+#include "gui/qt/TextChangeSignal.h"
 
 namespace vindrel {
 
@@ -13,7 +14,11 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-constexpr long kLargestAnnouncedChange = 1L << 20;
+// The most characters a change carries its text for. Screen readers speak no more of an
+// insertion (Orca passes over more than 5000 characters); a larger change is told by its place
+// and length only, so that a generated script of hundreds of megabytes is not copied, converted
+// and sent whole.
+constexpr long kLargestCarriedText = 5000;
 
 int Int(long value) {
   return int(std::min<long>(value, std::numeric_limits<int>::max()));
@@ -34,10 +39,17 @@ void EditorAnnouncer::Modified(long position, int type, long length) {
   if (!QAccessible::isActive()) return;
   if (type & Sci::SC_MOD_BEFOREINSERT) {
     pending_ = Change{position, length, offsets_.OffsetOf(position)};
-  } else if ((type & Sci::SC_MOD_BEFOREDELETE) && length <= kLargestAnnouncedChange) {
-    QAccessibleTextRemoveEvent event(&editor_, Int(offsets_.OffsetOf(position)),
-                                     offsets_.Text(position, position + length));
-    QAccessible::updateAccessibility(&event);
+  } else if (type & Sci::SC_MOD_BEFOREDELETE) {
+    const long offset = offsets_.OffsetOf(position);
+    const long characters = offsets_.OffsetOf(position + length) - offset;
+    if (characters <= kLargestCarriedText) {
+      QAccessibleTextRemoveEvent event(&editor_, Int(offset),
+                                       offsets_.Text(position, position + length));
+      QAccessible::updateAccessibility(&event);
+    } else {
+      SignalTextChange(QAccessible::queryAccessibleInterface(&editor_), TextChange::kRemoved,
+                       offset, characters);
+    }
     caret_ = -1;
   }
 }
@@ -58,10 +70,17 @@ void EditorAnnouncer::Updated() {
 void EditorAnnouncer::AnnounceInsertion() {
   if (pending_.length < 0) return;
   const Change change = std::exchange(pending_, Change{});
-  if (!QAccessible::isActive() || change.length > kLargestAnnouncedChange) return;
-  QAccessibleTextInsertEvent event(&editor_, Int(change.offset),
-                                   offsets_.Text(change.position, change.position + change.length));
-  QAccessible::updateAccessibility(&event);
+  if (!QAccessible::isActive()) return;
+  const long end = change.position + change.length;
+  const long characters = offsets_.OffsetOf(end) - change.offset;
+  if (characters <= kLargestCarriedText) {
+    QAccessibleTextInsertEvent event(&editor_, Int(change.offset),
+                                     offsets_.Text(change.position, end));
+    QAccessible::updateAccessibility(&event);
+  } else {
+    SignalTextChange(QAccessible::queryAccessibleInterface(&editor_), TextChange::kInserted,
+                     change.offset, characters);
+  }
   caret_ = -1;
 }
 

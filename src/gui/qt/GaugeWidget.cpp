@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "core/lists/GaugeModel.h"
+#include "gui/qt/GaugeAccessible.h"
 #include "gui/qt/SystemColors.h"
 
 namespace vindrel {
@@ -11,6 +12,12 @@ GaugeWidget::GaugeWidget(const TGaugeModel& model, QWidget* parent)
     : QWidget(parent), model_(model) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
+  AttachGaugeAccessibility(*this);
+}
+
+void GaugeWidget::Moved() {
+  if (isVisible()) repaint();
+  AnnounceGaugeValue(*this);
 }
 
 QImage GaugeWidget::Compose() const {

@@ -11,10 +11,14 @@ class TGaugeModel;
 // width in the text colour, and "%d%" centred with the pixels under its glyphs inverted, so it
 // reads on both and changes colour where it straddles the bar's end; the glyphs' edges are
 // smoothed (a pixel partly covered turns part of the way to its inverse). Composed in an image
-// at the screen's device pixel ratio and put on the screen in one piece.
+// at the screen's device pixel ratio and put on the screen in one piece. To assistive
+// technology a progress bar with the model's value (GaugeAccessible.h).
 class GaugeWidget : public QWidget {
  public:
   GaugeWidget(const TGaugeModel& model, QWidget* parent);
+  const TGaugeModel& Model() const { return model_; }
+  // The model has moved: painted at once when visible, and told to assistive technology.
+  void Moved();
   // The picture a paint puts on the screen, in device pixels.
   QImage Compose() const;
   int PaintCount() const { return paints_; }

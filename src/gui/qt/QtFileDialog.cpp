@@ -7,6 +7,7 @@
 #include "core/base/FilePaths.h"
 #include "gui/qt/QtDialogs.h"
 #include "gui/qt/TextEncoding.h"
+#include "gui/qt/WindowExposure.h"
 #include "gui/vcl/Platform.h"
 
 namespace vindrel {
@@ -61,10 +62,10 @@ std::optional<TFileDialogAnswer> platform::RunFileDialog(const TFileDialogReques
   const bool accepted = dialog.exec() == QDialog::Accepted;
   // The windows under the closed dialog are painted now: the handler that asked goes on without
   // giving the event loop a turn, and a long load or save would otherwise leave the dialog's
-  // image standing over the window, as if it hung.
-  for (QWidget* window : QApplication::topLevelWidgets()) {
-    if (window->isVisible()) window->repaint();
-  }
+  // image standing over the window, as if it hung. A pop-up the dialog leaves open (the name
+  // field's completions) goes with it.
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+  for (QWidget* window : QApplication::topLevelWidgets()) PaintUncovered(*window);
   if (!accepted) return std::nullopt;
   return FileDialogAnswer(dialog);
 }

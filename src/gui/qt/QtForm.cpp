@@ -2,6 +2,7 @@
 // screen by its outer size when first shown and again whenever the window manager's frame
 // changes that size.
 #include <QAbstractNativeEventFilter>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "gui/qt/ControlImpl.h"
+#include "gui/qt/ScreenPixels.h"
 #include "gui/qt/SystemColors.h"
 #include "gui/qt/WindowFont.h"
 #include "gui/vcl/Form.h"
@@ -130,6 +132,19 @@ class FormWidget : public QWidget {
   std::unique_ptr<FrameReports> frame_reports_;
 };
 
+// The window to assistive technology: a frame named by its caption, its place in the screen's
+// own pixels (what the places of the text inside it are counted from).
+class FormAccessible : public QAccessibleWidget {
+ public:
+  explicit FormAccessible(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+  QRect rect() const override { return ToScreenPixels(*widget(), QAccessibleWidget::rect()); }
+};
+
+QAccessibleInterface* FormAccessibleFactory(const QString&, QObject* object) {
+  auto* form = dynamic_cast<FormWidget*>(object);
+  return form ? new FormAccessible(form) : nullptr;
+}
+
 QWidget* FormWidgetOf(const TForm& form) {
   return form.Impl().Widget();
 }
@@ -147,6 +162,11 @@ void ApplyWindowFlags(QWidget* w, bool fixed, unsigned icons) {
 }  // namespace
 
 TForm::TForm(std::string name) : TWinControl(nullptr, std::move(name)) {
+  static const bool accessible = [] {
+    QAccessible::installFactory(FormAccessibleFactory);
+    return true;
+  }();
+  (void)accessible;
   auto* w = new FormWidget;
   w->setObjectName(QString::fromStdString(Name()));
   w->setAttribute(Qt::WA_AlwaysShowToolTips, false);

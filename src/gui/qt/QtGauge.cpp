@@ -10,8 +10,7 @@ TGauge::TGauge(TWinControl* parent, std::string name) : TControl(parent, std::mo
   AttachImpl(std::make_unique<TControlImpl>(gauge));
   // Painted inside the call that made the redraw due; a hidden gauge is painted when shown.
   model_.SetRedraw([this] {
-    QWidget* w = Impl().Widget();
-    if (w && w->isVisible()) w->repaint();
+    if (auto* w = static_cast<GaugeWidget*>(Impl().Widget())) w->Moved();
   });
 }
 

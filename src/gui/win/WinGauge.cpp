@@ -1,8 +1,15 @@
 // The Win32 side of TGauge: a window of our own class, painted with GDI off-screen and shown in
 // one piece. Ground in clWindow, the bar in clWindowText, and the percentage centred, drawn by
 // inverting the pixels under its glyphs (the glyphs in white on black, XOR-ed onto the picture),
-// so that it reads on both and changes colour where it straddles the end of the bar.
+// so that it reads on both and changes colour where it straddles the end of the bar. To
+// assistive technology a progress bar whose value is the percentage shown.
+#include <windows.h>
+
+#include <oleacc.h>
+
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "gui/vcl/Gauge.h"
 #include "gui/win/ControlImpl.h"
@@ -51,6 +58,19 @@ void PaintGauge(HWND handle, HDC target) {
   DeleteDC(picture);
 }
 
+// The gauge's window: a progress bar, its value the percentage shown ("40%").
+class GaugeImpl final : public TControlImpl {
+ public:
+  GaugeImpl(HWND handle, const TGaugeModel& model) : TControlImpl(handle), model_(model) {}
+  long AccessibleRole() const override { return ROLE_SYSTEM_PROGRESSBAR; }
+  std::optional<std::string> AccessibleValue() const override {
+    return std::to_string(model_.Percent()) + "%";
+  }
+
+ private:
+  const TGaugeModel& model_;
+};
+
 }  // namespace
 
 LRESULT CALLBACK GaugeProc(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -70,11 +90,12 @@ LRESULT CALLBACK GaugeProc(HWND handle, UINT message, WPARAM wparam, LPARAM lpar
 }
 
 TGauge::TGauge(TWinControl* parent, std::string name) : TControl(parent, std::move(name)) {
-  AttachImpl(std::make_unique<TControlImpl>(CreateChildWindow(parent, kGaugeClass, "", 0)));
+  AttachImpl(std::make_unique<GaugeImpl>(CreateChildWindow(parent, kGaugeClass, "", 0), model_));
   // Painted inside the call that made the redraw due, without the message loop; a hidden gauge
-  // is painted when it is shown.
+  // is painted when it is shown. Assistive technology is told of the new value either way.
   model_.SetRedraw([this] {
     const HWND handle = HandleOf(*this);
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, handle, OBJID_CLIENT, CHILDID_SELF);
     if (!IsWindowVisible(handle)) return;
     const HDC dc = GetDC(handle);
     PaintGauge(handle, dc);

@@ -3,6 +3,11 @@
 // it. Prints "ready" once the window is shown and runs until it is closed or killed.
 //
 //   reader_host SCRIPT             for tests/gui/reader/stand_in_reader.py
+//   reader_host --road LIST TEMPLATE
+//                                  the window empty, the keyboard focus on "Öppna listfil"; its
+//                                  dialog and that of "Öppna skriptmall" answer LIST and
+//                                  TEMPLATE. After each click, once the window is free again,
+//                                  prints "free S" (S: the monotonic clock's seconds).
 //   reader_host SCRIPT --select    measures instead, then ends: Ctrl+End, Ctrl+A and Shift+Up in
 //                                  the script (each until painted), the peak resident memory
 //                                  before and after, and the bytes another program then reads
@@ -13,7 +18,9 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTest>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -63,12 +70,39 @@ int MeasureSelection(PlainEditor* editor) {
   return 0;
 }
 
+// The road through the window as a reader's user takes it, the dialogs answered in their place.
+int Road(TForm1& form, const char* list, const char* script_template) {
+  test::ScriptedDialogs dialogs;
+  dialogs.Confirm(list);
+  dialogs.Confirm(script_template);
+  for (TButton* button :
+       {&form.Button2, &form.Button3, &form.Button4, &form.Button5, &form.Button6}) {
+    // Connected after the form's own handling of the click, so called once it has ended.
+    QObject::connect(static_cast<QPushButton*>(WidgetOf(*button)), &QPushButton::clicked, [] {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      std::printf("free %.6f\n", std::chrono::duration<double>(now).count());
+      std::fflush(stdout);
+    });
+  }
+  WidgetOf(form)->activateWindow();
+  WidgetOf(form.Button2)->setFocus();
+  QApplication::processEvents();
+  std::puts("ready");
+  std::fflush(stdout);
+  return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fputs("usage: reader_host SCRIPT [--select]\n", stderr);
+  if (argc < 2 || (std::string(argv[1]) == "--road" && argc < 4)) {
+    std::fputs("usage: reader_host SCRIPT [--select] | reader_host --road LIST TEMPLATE\n", stderr);
     return 2;
+  }
+  if (std::string(argv[1]) == "--road") {
+    QApplication application(argc, argv);
+    test::WindowUnderTest window;
+    return Road(window.Form(), argv[2], argv[3]);
   }
   std::ifstream file(argv[1], std::ios::binary);
   const std::string script((std::istreambuf_iterator<char>(file)),

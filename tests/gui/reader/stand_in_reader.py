@@ -12,6 +12,19 @@ server (its XTEST extension), as a user's would.
                                     prints "reader_ctrl_end_ms N", "reader_key_end_ms N" (median
                                     per key, from the key pressed to both answers), its maximum,
                                     and "reader_questions_ms N" (the two questions alone).
+  stand_in_reader.py road HOST_LOG  the whole road, listening to everything the window tells:
+                                    "Öppna listfil", "Öppna skriptmall" and "Generera skript"
+                                    pressed in turn, then letters typed at once at the script's
+                                    end, then the whole script cut, pasted, and both undone.
+                                    Checks that every change to either editor was told once
+                                    with a place and length that fit the text as it stood (its
+                                    own count of characters ends where the editor's does), that
+                                    the letters landed where typed, and that both gauges told
+                                    their values and stand at their maximum. Prints the figures:
+                                    "road_reader_behind_ms N" (from the window free after
+                                    generating, as reader_host --road writes to HOST_LOG, to the
+                                    last event the reader hears), "road_key_ms N" (median, key to
+                                    its caret move) and its maximum, and the events heard.
 
 The window is reader_host's, already on the display; exit 0 when all is well.
 """
@@ -32,6 +45,7 @@ NAMES = {
     "panel": {"Lista", "Skriptmall", "Skript"},  # the group boxes
     "table": {"Lista"},
     "text": {"Skriptmall", "Skript"},
+    "progress bar": {"Lista", "Skript"},  # the gauges, named by their group boxes
 }
 
 
@@ -42,7 +56,7 @@ def fail(message):
 
 def walk(node, depth=0):
     yield node
-    if depth > 6:
+    if depth > 6 or node.getRoleName() == "table":  # not into the list's cells
         return
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
@@ -66,6 +80,8 @@ def find_window():
 
 
 def check_names(window):
+    if window.getRoleName() != "frame":
+        fail(f"the window's role is {window.getRoleName()!r}, not 'frame'")
     found = {}
     for node in walk(window):
         found.setdefault(node.getRoleName(), set()).add(node.name)
@@ -247,8 +263,217 @@ class Reader:
         GLib.idle_add(self.next_key)
 
 
+def named(window, role, name):
+    for node in walk(window):
+        if node.getRoleName() == role and node.name == name:
+            return node
+    fail(f"no {role} named {name}")
+
+
+class Road:
+    """Listens to the window through the whole road and checks what it hears."""
+
+    LETTERS = ["x", "y", "z", "x", "y", "z", "x", "y", "z", "x"]
+    # Then the whole script cut, pasted, and both undone: each a change of the whole text.
+    WHOLE = ["ctrl+a", "ctrl+x", "ctrl+v", "ctrl+z", "ctrl+z"]
+
+    def __init__(self, window, host_log):
+        self.window, self.host_log = window, host_log
+        # Found once: every look through the window asks the window anew.
+        self.nodes = {(role, name): named(window, role, name) for role, name in [
+            ("push button", "Öppna listfil"), ("push button", "Öppna skriptmall"),
+            ("push button", "Generera skript"), ("text", "Skriptmall"), ("text", "Skript"),
+            ("progress bar", "Lista"), ("progress bar", "Skript")]}
+        # Told apart by the objects found, not by asking the window, which may be busy.
+        self.editors = {self.nodes[("text", n)]: n for n in ("Skriptmall", "Skript")}
+        self.gauges = {self.nodes[("progress bar", n)]: n for n in ("Lista", "Skript")}
+        self.keyboard = Keyboard()
+        self.loop = GLib.MainLoop()
+        self.lengths = {"Skriptmall": 0, "Skript": 0}  # the reader's count of each text
+        self.changes = {"Skriptmall": 0, "Skript": 0}
+        self.values = {"Lista": [], "Skript": []}
+        self.last_heard = 0.0
+        self.generated_heard = 0.0  # the last event not made by the letters
+        self.typing = False
+        self.events = 0
+        self.failure = None
+        self.steps = [("Öppna listfil", 1), ("Öppna skriptmall", 2), ("Generera skript", 3)]
+        self.key_times = []
+        self.expected = None
+        self.typed = []
+        self.whole = list(self.WHOLE)
+        self.awaiting_whole = False
+        self.whole_started = False
+
+    def run(self):
+        pyatspi.Registry.registerEventListener(self.on_change, "object:text-changed")
+        pyatspi.Registry.registerEventListener(self.on_caret, "object:text-caret-moved")
+        pyatspi.Registry.registerEventListener(self.on_value, "object:property-change:accessible-value")
+        GLib.timeout_add(500, self.next_step)
+        GLib.timeout_add_seconds(RUN_TIMEOUT_S * 3, self.give_up)
+        self.loop.run()
+        if self.failure:
+            fail(self.failure)
+
+    def give_up(self):
+        self.failure = f"the road did not end; steps left {self.steps}, letters typed {len(self.typed)}"
+        self.loop.quit()
+        return False
+
+    def frees(self):
+        with open(self.host_log) as f:
+            return [float(line.split()[1]) for line in f if line.startswith("free ")]
+
+    def heard(self, generated):
+        self.events += 1
+        self.last_heard = time.monotonic()
+        if generated and not self.whole_started:
+            self.generated_heard = self.last_heard
+
+    def on_change(self, event):
+        name = self.editors.get(event.source)
+        if name is None or self.failure:
+            return
+        self.heard(not self.typing or event.detail2 > 1)
+        kind = "insert" if event.type.endswith("insert") else "delete"
+        offset, length, text = event.detail1, event.detail2, event.any_data or ""
+        whole = self.lengths[name]
+        fits = 0 <= offset <= whole if kind == "insert" else 0 <= offset and offset + length <= whole
+        if not fits or length <= 0 or (text and len(text) != length):
+            self.failure = (f"{name}: {kind} at {offset} of {length} characters ({len(text)} told)"
+                            f" does not fit a text of {whole}")
+            self.loop.quit()
+            return
+        self.lengths[name] += length if kind == "insert" else -length
+        self.changes[name] += 1
+        if self.typing and name == "Skript" and kind == "insert" and length == 1:
+            self.typed.append((offset, text))
+        if self.awaiting_whole and name == "Skript" and length > 1:
+            self.awaiting_whole = False
+            GLib.idle_add(self.next_whole)
+
+    def on_caret(self, event):
+        name = self.editors.get(event.source)
+        if name is not None:
+            self.heard(not self.typing)
+        if self.expected is None or name != "Skript" or event.detail1 != self.expected:
+            return
+        self.key_times.append((time.perf_counter() - self.pressed) * 1000)
+        self.expected = None
+        GLib.idle_add(self.next_letter)
+
+    def on_value(self, event):
+        name = self.gauges.get(event.source)
+        if name is not None:
+            self.heard(True)
+            self.values[name].append(event.detail1)
+
+    def next_step(self):
+        if not self.steps:
+            return False
+        name, frees = self.steps[0]
+        if len(self.frees()) < frees - 1:
+            return True  # the step before still runs
+        button = self.nodes[("push button", name)]
+        button.queryComponent().grabFocus()
+        time.sleep(0.2)
+        self.keyboard.press("space")
+        self.waiting_for = frees
+        GLib.timeout_add(10, self.step_done)
+        return False
+
+    def step_done(self):
+        frees = self.frees()
+        if len(frees) < self.waiting_for:
+            return True
+        self.steps.pop(0)
+        if self.steps:
+            GLib.timeout_add(1000, self.next_step)
+            return False
+        # Generated: letters at the script's end at once, the reader listening all along.
+        self.free = frees[-1]
+        self.typing = True
+        self.keyboard.press("Tab")  # from "Generera skript" past "Spara skript" to the script
+        self.keyboard.press("Tab")
+        self.keyboard.press("ctrl+End")
+        self.end = None
+        GLib.timeout_add(10, self.start_letters)
+        return False
+
+    def start_letters(self):
+        text = self.nodes[("text", "Skript")].queryText()
+        if text.caretOffset != text.characterCount:
+            return True
+        self.end = text.characterCount
+        self.next_letter()
+        return False
+
+    def next_letter(self):
+        if len(self.key_times) == len(self.LETTERS):
+            GLib.idle_add(self.next_whole)
+            return False
+        letter = self.LETTERS[len(self.key_times)]
+        self.expected = self.end + len(self.key_times) + 1
+        self.pressed = time.perf_counter()
+        self.keyboard.press(letter)
+        return False
+
+    def next_whole(self):
+        if not self.whole:
+            GLib.timeout_add(1000, self.finish)
+            return False
+        key = self.whole.pop(0)
+        self.whole_started = True
+        self.awaiting_whole = key != "ctrl+a"  # selecting changes no text
+        self.keyboard.press(key)
+        if key == "ctrl+a":
+            GLib.timeout_add(200, self.next_whole)
+        return False
+
+    def finish(self):
+        if time.monotonic() - self.last_heard < 1.0:
+            return True  # still hearing
+        self.loop.quit()
+        for name, length in self.lengths.items():
+            told = self.nodes[("text", name)].queryText().characterCount
+            if length != told:
+                self.failure = (f"{name}: the changes told add up to {length} characters, the"
+                                f" editor has {told}")
+        want = [(self.end + i, letter) for i, letter in enumerate(self.LETTERS)]
+        if self.typed != want:
+            self.failure = f"the letters landed at {self.typed}, not {want}"
+        for name, values in self.values.items():
+            gauge = self.nodes[("progress bar", name)].queryValue()
+            if not values or gauge.currentValue != gauge.maximumValue or gauge.maximumValue <= 0:
+                self.failure = (f"gauge {name}: told {len(values)} values, stands at"
+                                f" {gauge.currentValue} of {gauge.maximumValue}")
+        return False
+
+
+def road(host_log):
+    window = find_window()
+    check_names(window)
+    subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vindrel$",
+                    "windowfocus", "--sync"], check=True, stdout=subprocess.DEVNULL)
+    listener = Road(window, host_log)
+    listener.run()
+    # The window was free at listener.free (the monotonic clock both processes read).
+    behind = max(0.0, (listener.generated_heard - listener.free) * 1000)
+    print(f"road_reader_behind_ms {behind:.1f}")
+    print(f"road_key_ms {statistics.median(listener.key_times):.1f}")
+    print(f"road_key_max_ms {max(listener.key_times):.1f}")
+    print(f"road_events {listener.events} (template {listener.changes['Skriptmall']} changes,"
+          f" script {listener.changes['Skript']}; gauge values Lista {len(listener.values['Lista'])},"
+          f" Skript {len(listener.values['Skript'])})")
+    print(f"OK: every change told with a place and length that fit; letters landed where typed;"
+          f" gauges at their maximum")
+
+
 def main():
     mode, path = sys.argv[1], sys.argv[2]
+    if mode == "road":
+        road(path)
+        return
     with open(path, "rb") as f:
         data = f.read()
     try:
