@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "gui/qt/ControlImpl.h"
+#include "support/StandInDialogs.h"
 #include "support/WindowUnderTest.h"
 
 using namespace vindrel;
@@ -192,6 +193,23 @@ class EditorAccessibilityTest : public QObject {
     editable->deleteText(0, 5);
     QCOMPARE(QByteArray::fromStdString(window.Form().Skript.Text()),
              QByteArray("\xc3\xa5\xc3\xa4\xc3\xb6\r\nrad \xc3\xa5\xc3\xa5 2\r\n\r\nslut!"));
+  }
+
+  // An assistive technology's insertion is input like any other: in a Windows-1252 text a
+  // character the code page lacks is refused with its reason, and the text keeps its bytes.
+  void editingThroughTheInterfaceIsRefusedWhereTheEncodingLacksACharacter() {
+    WindowUnderTest window;
+    window.Form().Skript.SetText(kCp1252.toStdString());
+    window.Form().SynchronizeControls();
+    PlainEditor* editor = Editor(window.Form().Skript);
+    QAccessibleEditableTextInterface* editable =
+        QAccessible::queryAccessibleInterface(editor)->editableTextInterface();
+    CapturedErrorBoxes boxes;
+    editable->insertText(0, QString::fromUtf8("\xe2\x86\x92"));  // "→"
+    editable->replaceText(0, 4, QString::fromUtf8("\xc5\x82"));  // "ł"
+    QCOMPARE(boxes.Boxes().size(), std::size_t(2));
+    editable->insertText(0, QString::fromUtf8("\xc3\xa5"));  // "å" is in the code page
+    QCOMPARE(QByteArray::fromStdString(window.Form().Skript.Text()), "\xe5" + kCp1252);
   }
 };
 

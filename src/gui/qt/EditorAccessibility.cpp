@@ -135,11 +135,13 @@ class EditorAccessible : public QAccessibleWidget,
     Send(Sci::SCI_DELETERANGE, from, offsets_.PositionOf(end) - from);
   }
   void insertText(int offset, const QString& text) override {
+    if (!editor_.Accepts(text)) return;
     const QByteArray bytes = text.toUtf8();
     editor_.SendScintilla(Sci::SCI_INSERTTEXT, static_cast<uintptr_t>(offsets_.PositionOf(offset)),
                           bytes.constData());
   }
   void replaceText(int start, int end, const QString& text) override {
+    if (!editor_.Accepts(text)) return;
     deleteText(start, end);
     insertText(start, text);
   }

@@ -63,6 +63,11 @@ class PlainEditor : public QsciScintilla {
   // has them; again whenever the palette changes. Call it after a change of the styles' fonts.
   void ApplyPalette();
 
+  // Whether the text may take input from any source (keys, paste, drop, assistive technology):
+  // true if the shown encoding has every character of it, else the refusal handler is told of
+  // the first one it lacks.
+  bool Accepts(QStringView input) const;
+
   // Selects all without copying the text anywhere (see EditorSelection.h).
   void selectAll(bool select = true) override;
 
@@ -79,9 +84,6 @@ class PlainEditor : public QsciScintilla {
   QMimeData* toMimeData(const QByteArray& text, bool rectangular) const override;
 
  private:
-  // Whether the text may take input: true if the shown encoding has every character of it, else
-  // the refusal handler is told of the first one it lacks.
-  bool Accepts(QStringView input) const;
   // The text a paste or drop of source would insert.
   QString InsertedText(const QMimeData* source) const;
   // From here on, a change of the text calls the change handler.
