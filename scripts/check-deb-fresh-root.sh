@@ -29,7 +29,7 @@ cleanup() {
   # Only remove the root once nothing is mounted inside it any more.
   if ! grep -q " $root/" /proc/mounts; then rm -rf "$root"; fi
 }
-trap cleanup EXIT
+on_exit cleanup
 
 echo "== A fresh Debian 12 root (mmdebstrap bookworm, variant apt)"
 cleanup

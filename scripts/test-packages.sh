@@ -55,7 +55,7 @@ if step_check "Packages: built again from a copy in $again" "$logs/again.log" bu
 fi
 
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+on_exit 'rm -rf "$unpacked"'
 dpkg-deb -x "$out/$deb" "$unpacked"
 
 # lintian: as root it says that running as root is not recommended; that line is left out.
