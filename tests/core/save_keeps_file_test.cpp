@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -51,12 +52,6 @@ void Save(const std::string& name, const std::vector<std::string>& lines) {
   file.FlushAndClose();
 }
 
-// The code of saving the lines as a child process of identity: 0 when it worked.
-int SaveAs(const Identity& identity, const std::string& name,
-           const std::vector<std::string>& lines) {
-  return InChild([&] { return CodeOf([&] { Save(name, lines); }); }, &identity);
-}
-
 struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
@@ -70,7 +65,22 @@ void RequireRoot() {
 // A folder that other users may enter, holding the files of one test.
 class SaveTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0); }
+  void SetUp() override {
+    ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tmp_.Path().c_str(), 01777), 0);
+  }
+
+  // The code of saving the lines as a child process of identity: 0 when it worked. The child's
+  // temporary folder, where a user without a home keeps recovery copies, is the test's own.
+  int SaveAs(const Identity& identity, const std::string& name,
+             const std::vector<std::string>& lines) const {
+    return InChild(
+        [&] {
+          setenv("TMPDIR", tmp_.Path().c_str(), 1);
+          return CodeOf([&] { Save(name, lines); });
+        },
+        &identity);
+  }
 
   std::string Made(const std::string& name, const std::string& bytes, uid_t uid, gid_t gid,
                    mode_t mode) const {
@@ -81,6 +91,7 @@ class SaveTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::TempDir tmp_;
 };
 
 // Where the folder may not be written, or is sticky and the file is another user's, ">" still
