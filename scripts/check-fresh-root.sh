@@ -13,7 +13,7 @@
 #          vindrel-batch, the batch example with the installed program, apt purge
 #   WHO    root (the default), or user: a user "newcomer" who gets sudo by the README's su line
 #          (run by root here, as root needs no password for su), then works in a login shell of
-#          their own; a sudoers rule lets the group sudo go without a password, in place of
+#          their own; a sudoers line spares them the password (!authenticate), in place of
 #          typing it
 #   HOW    git (the default): the README's source lines, the clone from a bare copy of the
 #          committed HEAD in /srv/vindrel.git (the README's address is a placeholder); or
@@ -163,7 +163,7 @@ for spec in "${commands[@]}"; do
   if [ "$who" = user ]; then
     inside useradd -m -s /bin/bash newcomer &&
       inside bash -c "echo '== The README'\''s line that gives newcomer sudo'; $sudo_line" &&
-      echo '%sudo ALL=(ALL:ALL) NOPASSWD: ALL' >"$root/etc/sudoers.d/newcomer-no-password" ||
+      echo 'Defaults:newcomer !authenticate' >"$root/etc/sudoers.d/newcomer-no-password" ||
       { echo "   the user could not be set up; log $log"; status=1; unmount_all; continue; }
   fi
   if [ "$how" = git ]; then
