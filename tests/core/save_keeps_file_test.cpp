@@ -58,9 +58,8 @@ struct stat StatOf(const std::string& path) {
   return info;
 }
 
-void RequireRoot() {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up files of other users";
-}
+// Why a test that sets up files of other users is skipped where it does not run as root.
+constexpr const char* kNeedsRoot = "needs root to set up files of other users";
 
 // A folder that other users may enter, holding the files of one test.
 class SaveTest : public ::testing::Test {
@@ -109,7 +108,7 @@ void PrintTo(const WhereCase& c, std::ostream* os) {
 class SaveWhereARedirectCan : public SaveTest, public ::testing::WithParamInterface<WhereCase> {};
 
 TEST_P(SaveWhereARedirectCan, SavesIntoTheWritableFile) {
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const WhereCase& c = GetParam();
   const std::string folder = dir_.File("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -133,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, SaveWhereARedirectCan,
 // The file stays the same file: a hard link sees the new content, and owner, group and mode stay
 // as they were, also when root saves a user's set-user-ID file.
 TEST_F(SaveTest, TheFileKeepsItsLinksOwnerGroupAndMode) {
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const std::string path = Made("run.bat", "old\r\n", kNobody, kNobody, 04755);
   Save(path, {"new"});
   struct stat info = StatOf(path);
@@ -336,7 +335,7 @@ TEST_F(SaveTest, ASaveNeedsRoomOnlyForWhatItAdds) {
     EXPECT_EQ(FolderNames(dir_.Path()), Names{"list.bat"});
   }
 
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const std::string disk = dir_.File("disk");
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
   if (mount("vindrel-test", disk.c_str(), "tmpfs", 0, "size=2m") != 0) {
