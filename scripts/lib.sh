@@ -158,7 +158,7 @@ for name in names:
             break
     if not reason:
         reason = lines[-1] if lines else "no reason given (ctest -R '^%s$' -V)" % re.escape(name)
-    print("%s: %s" % (name, reason))
+    print("%s: %s" % (name.split("  # GetParam() = ")[0], reason))
 PYTHON
 }
 
