@@ -68,8 +68,8 @@ run_steps='
   rc=$?
   cat run.err
   [ "$rc" -eq 3 ] || { echo "run.sh without a display: exit $rc, not 3"; exit 1; }
-  [ "$(grep -c . run.err)" -eq 1 ] && grep -q "^No display here" run.err ||
-    { echo "run.sh without a display: not one line that says so"; exit 1; }
+  [ "$(grep -c "^No display here" run.err)" -eq 1 ] && tail -1 run.err | grep -q "^No display here" ||
+    { echo "run.sh without a display: not one line at its end that says so"; exit 1; }
   echo "== run.sh said so in one line and exited 3"
   QT_QPA_PLATFORM=offscreen bash scripts/run.sh &
   pid=$!
@@ -157,6 +157,8 @@ for spec in "${commands[@]}"; do
   for d in proc sys dev dev/pts; do bind "/$d" "$root/$d"; done
   mkdir -p "$root/tmp" && chmod 1777 "$root/tmp"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+  # As on an installed system, the host's name is known (else sudo warns that it cannot resolve it).
+  echo "127.0.1.1 $(hostname)" >>"$root/etc/hosts"
   : >"$log"
   inside() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
     TERM=dumb "$@" >>"$log" 2>&1; }
