@@ -170,6 +170,9 @@ for spec in "${commands[@]}"; do
   fi
   if [ "$how" = git ]; then
     git clone -q --bare --no-hardlinks "$repo" "$root/srv/vindrel.git"
+    # The user's own, as a repository reached at an address is to git (which refuses a local
+    # one owned by another user).
+    [ "$who" = user ] && chroot "$root" chown -R newcomer: /srv/vindrel.git
   else
     work=$(mktemp -d)
     git clone -q --no-hardlinks "$repo" "$work/repo" && (cd "$work/repo" && eval "$archive_line") &&
