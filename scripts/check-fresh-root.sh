@@ -11,6 +11,8 @@
 #          are the CPUs the root may use: the build and the tests take their jobs from them);
 #          then the README's Installing lines: package.sh, apt install ./out/..., man
 #          vindrel-batch, the batch example with the installed program, apt purge
+#   package  the README's Installing lines alone: package.sh (which installs what it needs),
+#          apt install ./out/..., the batch example with the installed program, apt purge
 #   WHO    root (the default), or user: a user "newcomer" who gets sudo by the README's su line
 #          (run by root here, as root needs no password for su), then works in a login shell of
 #          their own; a sudoers line spares them the password (!authenticate), in place of
@@ -108,6 +110,17 @@ test_steps='
   yes | SUDOapt purge vindrel
   echo "== The package was installed, used and purged"
 '
+package_steps='
+  echo "== Installing, without the test command first"
+  set -e
+  bash scripts/package.sh
+  yes | SUDOapt install ./out/vindrel_0.1.0_amd64.deb
+  printf '"'"'a.txt;kopia\r\nb.txt;arkiv\r\n'"'"' > lista.skv
+  printf '"'"'copy [00] [01]\\[00]\r\n'"'"' > mall.skt
+  vindrel-batch lista.skv mall.skt
+  yes | SUDOapt purge vindrel
+  echo "== The package was built, installed, used and purged"
+'
 git_steps='
   set -e
   echo "== The source, the git way"
@@ -135,6 +148,7 @@ for spec in "${commands[@]}"; do
   case "$cmd" in
     run) steps=$run_steps ;;
     test) steps=$test_steps ;;
+    package) steps=$package_steps ;;
     *) echo "unknown command: $cmd" >&2; exit 2 ;;
   esac
   case "$how" in
