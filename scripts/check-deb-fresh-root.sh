@@ -7,7 +7,8 @@
 #   package is left. Needs root and the network (Debian's mirrors).
 #   scripts/check-deb-fresh-root.sh [DEB] [ROOT_FOLDER]
 # Defaults: the package.sh result in out/, and build-package/fresh-root (made anew each time,
-# removed at the end). Ends with "N passed, N failed" and a non-zero status on any failure.
+# removed at the end). Ends with "N passed, N skipped, N failed" and a non-zero status on any
+# failure.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -29,7 +30,7 @@ cleanup() {
   # Only remove the root once nothing is mounted inside it any more.
   if ! grep -q " $root/" /proc/mounts; then rm -rf "$root"; fi
 }
-trap cleanup EXIT
+on_exit cleanup
 
 echo "== A fresh Debian 12 root (mmdebstrap bookworm, variant apt)"
 cleanup

@@ -8,7 +8,7 @@ source scripts/lib.sh
 tally_begin
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+on_exit 'rm -rf "$work"'
 make_icon() {
   c++ -std=c++20 -Isrc src/gui/win/tools/make_main_icon.cpp src/gui/app/MainIcon.cpp \
     -o "$work/make_main_icon" && "$work/make_main_icon" "$work/MainIcon.ico" &&

@@ -8,8 +8,8 @@
 #   scripts/check-windows-installer.sh [MSI] [LINUX_VINDREL_BATCH] [WORK_FOLDER]
 # Defaults: the package.sh results (out/, build-package). The logs and the screenshot stay in
 # WORK_FOLDER (build-package/msi-check): install.log, uninstall.log, window.png.
-# The checks go to the tally (scripts/lib.sh): run on its own, it ends with "N passed, N failed";
-# it exits non-zero on any failure. The installers' logs are shown only when they fail.
+# The checks go to the tally (scripts/lib.sh): run on its own, it ends with
+# "N passed, N skipped, N failed"; it exits non-zero on any failure. The installers' logs are shown only when they fail.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh

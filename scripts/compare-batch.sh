@@ -15,7 +15,7 @@ linux=$(realpath "$1")
 windows=$(realpath "$2")
 
 cases=$(mktemp -d)
-trap 'rm -rf "$cases"' EXIT
+on_exit 'rm -rf "$cases"'
 printf 'anna;Anna Berg;Ekonomi\r\nbengt;Bengt \xc5str\xf6m;Lager\r\n\xe9;;x\rlf\nin;a;b\r\nz;1;2\x1ajunk\r\n' >"$cases/list.skv"
 printf 'net user [00] * /add /fullname:"[01]"\r\nrem [02] [03] [99]\r\n\r\n"[00]"\xa7\r\n' >"$cases/t.skt"
 printf 'no number [x1]\r\n' >"$cases/bad.skt"

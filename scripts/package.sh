@@ -8,11 +8,14 @@
 # The Windows programs come from the mingw-w64 x86_64 build. Build folders: build-package
 # (Linux) and build-package-win64 (Windows), or VINDREL_PACKAGE_BUILD and its -win64.
 #
-# Reproducible: built again from the same commit, in another folder and at another time, the
-# three files are the same byte for byte. Every time stamp in them is SOURCE_DATE_EPOCH (by
-# default the last commit's time; without git, the changelog's date); archives are sorted; no
-# build folder is written into the programs (-ffile-prefix-map), nor a link time into the
-# Windows programs (--no-insert-timestamp, set by the mingw-w64 toolchain file).
+# Installs what building them needs first (bash scripts/setup.sh package).
+#
+# Reproducible: built again from the same commit, in another folder and at another time, from a
+# clone or from a tarball, the three files are the same byte for byte. Every time stamp in them
+# is SOURCE_DATE_EPOCH (by default the date of packaging/debian/changelog's last entry); archives
+# are sorted; no build folder is written into the programs (-ffile-prefix-map), nor a link time
+# into the Windows programs (--no-insert-timestamp, set by the mingw-w64 toolchain file).
+# Each package's stage line is followed by its size and sha256.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib.sh
@@ -23,13 +26,14 @@ win=$build-win64
 jobs=${VINDREL_JOBS:-4}
 logs=$build-logs
 
-bash scripts/setup.sh test || exit
+bash scripts/setup.sh package || exit
 version=$(vindrel_version)
 SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(source_date_epoch)}
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C.UTF-8
 mkdir -p "$out"
 # Files put into an archive carry the same time, whenever they were made.
 settle() { find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
+made() { echo "   $out/$1: $(stat -c %s "$out/$1") bytes, sha256 $(sha256sum <"$out/$1" | cut -d' ' -f1)"; }
 
 deb=vindrel_${version}_amd64.deb
 debian_package() {
@@ -47,6 +51,7 @@ debian_package() {
     dpkg-deb --root-owner-group -Zxz --build "$build/deb-root" "$out/$deb"
 }
 step "Packages: the Debian package ($deb)" "$logs/deb.log" debian_package || exit
+made "$deb"
 
 name=vindrel-$version-windows-x86_64
 windows_programs() {
@@ -67,6 +72,7 @@ windows_zip() {
      "$name/vindrel-batch.exe" "$name/vindrel.exe")
 }
 step "Packages: the zip file ($name.zip)" "$logs/zip.log" windows_zip || exit
+made "$name.zip"
 
 # The installer. Its product and package codes are made from the version and the time stamp,
 # so a rebuild gets the same ones (a new version gets new ones, as Windows Installer wants).
@@ -99,5 +105,5 @@ windows_installer() {
     "$(sed -n 's/^Author: //p' <<<"$summary")" "$(sed -n 's/^Template: //p' <<<"$summary")" "{$package}"
 }
 step "Packages: the Windows installer ($name.msi)" "$logs/msi.log" windows_installer || exit
+made "$name.msi"
 
-ls -l "$out/$deb" "$out/$name.msi" "$out/$name.zip"

@@ -7,7 +7,7 @@
 #   the zip file's content; the .msi by installing, running and uninstalling it under wine64
 #   (scripts/check-windows-installer.sh).
 # Each check prints one line when it ends; the logs are in build-package-logs/. The checks go to
-# the tally (scripts/lib.sh): run on its own, it ends with "N passed, N failed".
+# the tally (scripts/lib.sh): run on its own, it ends with "N passed, N skipped, N failed".
 # The fresh Debian 12 root check of the .deb is scripts/check-deb-fresh-root.sh (not run here).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -55,7 +55,7 @@ if step_check "Packages: built again from a copy in $again" "$logs/again.log" bu
 fi
 
 unpacked=$(mktemp -d)
-trap 'rm -rf "$unpacked"' EXIT
+on_exit 'rm -rf "$unpacked"'
 dpkg-deb -x "$out/$deb" "$unpacked"
 
 # lintian: as root it says that running as root is not recommended; that line is left out.

@@ -26,7 +26,7 @@ build() {
 }
 if step_check "Sanitizers: build ($build, ASan + UBSan)" "$logs/asan-build.log" build; then
   step "Sanitizers: tests (ctest)" "$logs/asan-ctest.log" \
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure
-  count_ctest "Sanitizers: tests (ctest)" "$logs/asan-ctest.log"
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure --output-junit "$logs/asan-ctest.xml"
+  count_ctest "Sanitizers: tests (ctest)" "$logs/asan-ctest.log" "$logs/asan-ctest.xml"
 fi
 tally_end

@@ -8,7 +8,7 @@
 #      Debian's wine64 has no 32-bit half, so they are built and not run).
 # Both builds treat a warning in our code as an error. Each step prints one line when it ends
 # and one at least every 30 s while it runs; the logs are in build-logs/. The checks go to the tally
-# (scripts/lib.sh): run on its own, it ends with "N passed, N failed".
+# (scripts/lib.sh): run on its own, it ends with "N passed, N skipped, N failed".
 # Build folders: build-win64, build-win32 (and build-win64/linux-batch for the Linux program).
 #
 #   VINDREL_JOBS=4          parallel build and test jobs
@@ -58,11 +58,12 @@ fi
 
 if [ $win64_built = 1 ]; then
   (cd "$win64" && step "Windows: core and line file tests under wine64" "$logs/win64-ctest-core.log" \
-     bash "$wine_server" run ctest -L core -j "$jobs" --timeout 600 --output-on-failure)
-  count_ctest "Windows: core and line file tests under wine64" "$logs/win64-ctest-core.log"
+     bash "$wine_server" run ctest -L core -j "$jobs" --timeout 600 --output-on-failure \
+       --output-junit "$logs/win64-ctest-core.xml")
+  count_ctest "Windows: core and line file tests under wine64" "$logs/win64-ctest-core.log" \
+    "$logs/win64-ctest-core.xml"
   step_check "Windows: saves ended by force under wine64" "$logs/win64-save-crash.log" \
-    bash "$wine_server" run bash tests/win/save_crash_win.sh "$win64" &&
-    grep -E 'seed|bad$' "$logs/win64-save-crash.log"
+    bash "$wine_server" run bash tests/win/save_crash_win.sh "$win64"
 
   if step_check "Windows: the Linux vindrel-batch to compare with" "$logs/linux-batch.log" linux_batch; then
     step "Windows: vindrel-batch.exe against the Linux vindrel-batch" "$logs/compare-batch.log" \
@@ -73,8 +74,10 @@ if [ $win64_built = 1 ]; then
   # The server starts inside xvfb-run: the window's programs find the display through it.
   (cd "$win64" && step "Windows: window tests under wine64 on Xvfb" "$logs/win64-ctest-window.log" \
      xvfb-run -a -s "-screen 0 1024x768x24" \
-     bash "$wine_server" run ctest -L window --timeout 600 --output-on-failure)
-  count_ctest "Windows: window tests under wine64 on Xvfb" "$logs/win64-ctest-window.log"
+     bash "$wine_server" run ctest -L window --timeout 600 --output-on-failure \
+       --output-junit "$logs/win64-ctest-window.xml")
+  count_ctest "Windows: window tests under wine64 on Xvfb" "$logs/win64-ctest-window.log" \
+    "$logs/win64-ctest-window.xml"
 fi
 
 if [ "$wine_only" != 1 ]; then

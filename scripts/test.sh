@@ -6,7 +6,8 @@
 #
 # Each stage prints one line when it ends, with its duration, and a line at least every 30 s
 # while it runs; a stage that fails shows its whole output. The logs stay in build-logs/. The
-# last line is the tally of every check and test: "N passed, N failed".
+# last line is the tally of every check and test: "N passed, N skipped, N failed", after the
+# reason of each skipped test. Nothing is left in the temporary folder (scripts/lib.sh).
 #
 #   VINDREL_JOBS=4            parallel build and test jobs (all CPUs by default)
 #   VINDREL_FUZZ_SECONDS=20   how long each fuzz target runs
@@ -24,8 +25,8 @@ build() {
 }
 if step_check "Build (build/, RelWithDebInfo)" "$logs/build.log" build; then
   step "Tests (ctest)" "$logs/ctest.log" env QT_QPA_PLATFORM=offscreen \
-    ctest --preset default -j "$VINDREL_JOBS"
-  count_ctest "Tests (ctest)" "$logs/ctest.log"
+    ctest --preset default -j "$VINDREL_JOBS" --output-junit "$logs/ctest.xml"
+  count_ctest "Tests (ctest)" "$logs/ctest.log" "$logs/ctest.xml"
 fi
 
 bash scripts/test-sanitizers.sh

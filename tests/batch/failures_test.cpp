@@ -68,8 +68,15 @@ const FailureCase kFailures[] = {
      "vindrel-batch: '5]' is not a valid integer value.\n"},
     {"NegativeColumnOnALongList", LongList(), "x [01]\r\n[-1]\r\n", "out.bat",
      "vindrel-batch: List index out of bounds (-1)\n"},
+};
+
+// Failures of the output file alone: without -o the command succeeds. A folder that is not
+// there and a file taken for a folder have the same code, each told in the system's words.
+const FailureCase kOutputFailures[] = {
     {"OutputFolderMissing", "a\r\n", "[00]\r\n", "no/such/folder/out.bat",
-     "vindrel-batch: no/such/folder/out.bat: Not a directory (Invalid filename).\n"},
+     "vindrel-batch: no/such/folder/out.bat: No such file or directory (Invalid filename).\n"},
+    {"OutputBelowAFile", "a\r\n", "[00]\r\n", "l.skv/out.bat",
+     "vindrel-batch: l.skv/out.bat: Not a directory (Invalid filename).\n"},
 };
 
 class Failure : public ::testing::TestWithParam<FailureCase> {
@@ -98,8 +105,9 @@ TEST_P(Failure, SaysWhyAndLeavesTheOutputFileAsItWas) {
   }
 }
 
-TEST_P(Failure, WritesNothingToStandardOutput) {
-  if (GetParam().output != "out.bat") GTEST_SKIP() << "fails only for its output file";
+class FailureToStandardOutput : public Failure {};
+
+TEST_P(FailureToStandardOutput, WritesNothingToStandardOutput) {
   TempDir dir;
   const BatchResult result = Run(dir, false);
   EXPECT_EQ(result.exit_code, 1);
@@ -107,8 +115,10 @@ TEST_P(Failure, WritesNothingToStandardOutput) {
   EXPECT_EQ(result.out, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Failure, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+const auto kByName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Cases, Failure, ::testing::ValuesIn(kFailures), kByName);
+INSTANTIATE_TEST_SUITE_P(OutputCases, Failure, ::testing::ValuesIn(kOutputFailures), kByName);
+INSTANTIATE_TEST_SUITE_P(Cases, FailureToStandardOutput, ::testing::ValuesIn(kFailures), kByName);
 
 // A FIFO named as the output gets nothing when a later template line fails to expand, after
 // megabytes of script: the script reaches it only once every step has succeeded. Its reader

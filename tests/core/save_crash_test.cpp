@@ -195,8 +195,10 @@ class CrashTest : public ::testing::TestWithParam<RoadCase> {
         dir_.Write("other/stdout", "");
         break;
     }
-    for (const std::string& folder : {state_, tmp_}) {
-      ASSERT_EQ(chown(folder.c_str(), identity_, identity_), 0);
+    if (identity_ != geteuid()) {
+      for (const std::string& folder : {state_, tmp_}) {
+        ASSERT_EQ(chown(folder.c_str(), identity_, identity_), 0);
+      }
     }
   }
 
@@ -211,8 +213,8 @@ class CrashTest : public ::testing::TestWithParam<RoadCase> {
       close(said[0]);
       setenv("XDG_STATE_HOME", state_.c_str(), 1);
       setenv("TMPDIR", tmp_.c_str(), 1);
-      if (identity_ != 0 && (setresgid(identity_, identity_, identity_) != 0 ||
-                             setresuid(identity_, identity_, identity_) != 0)) {
+      if (identity_ != geteuid() && (setresgid(identity_, identity_, identity_) != 0 ||
+                                     setresuid(identity_, identity_, identity_) != 0)) {
         _exit(120);
       }
       if (GetParam().road == Road::kStream) {
@@ -263,7 +265,7 @@ class CrashTest : public ::testing::TestWithParam<RoadCase> {
   }
 
   test::TempDir dir_;
-  uid_t identity_ = 0;
+  uid_t identity_ = geteuid();  // who saves: the test's own user, or nobody (see SetUp)
   std::string old_, new_;
   std::vector<std::string> new_lines_;
   std::string state_, tmp_, folder_, other_;

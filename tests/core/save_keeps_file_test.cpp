@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -51,26 +52,34 @@ void Save(const std::string& name, const std::vector<std::string>& lines) {
   file.FlushAndClose();
 }
 
-// The code of saving the lines as a child process of identity: 0 when it worked.
-int SaveAs(const Identity& identity, const std::string& name,
-           const std::vector<std::string>& lines) {
-  return InChild([&] { return CodeOf([&] { Save(name, lines); }); }, &identity);
-}
-
 struct stat StatOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
   return info;
 }
 
-void RequireRoot() {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up files of other users";
-}
+// Why a test that sets up files of other users is skipped where it does not run as root.
+constexpr const char* kNeedsRoot = "needs root to set up files of other users";
 
 // A folder that other users may enter, holding the files of one test.
 class SaveTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0); }
+  void SetUp() override {
+    ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tmp_.Path().c_str(), 01777), 0);
+  }
+
+  // The code of saving the lines as a child process of identity: 0 when it worked. The child's
+  // temporary folder, where a user without a home keeps recovery copies, is the test's own.
+  int SaveAs(const Identity& identity, const std::string& name,
+             const std::vector<std::string>& lines) const {
+    return InChild(
+        [&] {
+          setenv("TMPDIR", tmp_.Path().c_str(), 1);
+          return CodeOf([&] { Save(name, lines); });
+        },
+        &identity);
+  }
 
   std::string Made(const std::string& name, const std::string& bytes, uid_t uid, gid_t gid,
                    mode_t mode) const {
@@ -81,6 +90,7 @@ class SaveTest : public ::testing::Test {
   }
 
   test::TempDir dir_;
+  test::TempDir tmp_;
 };
 
 // Where the folder may not be written, or is sticky and the file is another user's, ">" still
@@ -98,7 +108,7 @@ void PrintTo(const WhereCase& c, std::ostream* os) {
 class SaveWhereARedirectCan : public SaveTest, public ::testing::WithParamInterface<WhereCase> {};
 
 TEST_P(SaveWhereARedirectCan, SavesIntoTheWritableFile) {
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const WhereCase& c = GetParam();
   const std::string folder = dir_.File("folder");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -122,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Folders, SaveWhereARedirectCan,
 // The file stays the same file: a hard link sees the new content, and owner, group and mode stay
 // as they were, also when root saves a user's set-user-ID file.
 TEST_F(SaveTest, TheFileKeepsItsLinksOwnerGroupAndMode) {
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const std::string path = Made("run.bat", "old\r\n", kNobody, kNobody, 04755);
   Save(path, {"new"});
   struct stat info = StatOf(path);
@@ -325,7 +335,7 @@ TEST_F(SaveTest, ASaveNeedsRoomOnlyForWhatItAdds) {
     EXPECT_EQ(FolderNames(dir_.Path()), Names{"list.bat"});
   }
 
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const std::string disk = dir_.File("disk");
   ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
   if (mount("vindrel-test", disk.c_str(), "tmpfs", 0, "size=2m") != 0) {

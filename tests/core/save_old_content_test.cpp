@@ -46,9 +46,8 @@ pid_t EndedProcess() {
   return child;
 }
 
-void RequireRoot() {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up files of other users";
-}
+// Why a test that sets up files of other users is skipped where it does not run as root.
+constexpr const char* kNeedsRoot = "needs root to set up files of other users";
 
 class SaveOldContent : public ::testing::Test {
  protected:
@@ -78,7 +77,7 @@ class SaveOldContent : public ::testing::Test {
 // A file its user may write but not read, in a folder the user may not write, could only be
 // rewritten in place without a copy of its old content: the save is refused and the file kept.
 TEST_F(SaveOldContent, AFileThatCannotBeReadIsRefusedBeforeItChanges) {
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const std::string path = dir_.Write("out.bat", "old\r\n");
   ASSERT_EQ(chown(path.c_str(), kNobody, kNobody), 0);
   ASSERT_EQ(chmod(path.c_str(), 0222), 0);
@@ -196,7 +195,7 @@ void PrintTo(const RoomCase& c, std::ostream* os) {
 class NoRoomInTmpdir : public SaveOldContent, public ::testing::WithParamInterface<RoomCase> {};
 
 TEST_P(NoRoomInTmpdir, IsNoFailure) {
-  RequireRoot();
+  if (geteuid() != 0) GTEST_SKIP() << kNeedsRoot;
   const std::string tmp = dir_.File("tmp");
   ASSERT_EQ(mkdir(tmp.c_str(), 0755), 0);
   if (mount("vindrel-test", tmp.c_str(), "tmpfs", 0, "size=17m") != 0) {

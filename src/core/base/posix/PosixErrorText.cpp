@@ -2,11 +2,12 @@
 #include <cstring>
 
 #include "core/base/FileSystem.h"
+#include "core/base/posix/FolderMissing.h"
 
 namespace vindrel {
 
 std::string SystemErrorText(int error) {
-  return std::strerror(error);
+  return std::strerror(error == posix::kFolderMissing ? ENOENT : error);
 }
 
 }  // namespace vindrel

@@ -24,6 +24,7 @@
 #include "core/base/FilePaths.h"
 #include "core/base/FileSystem.h"
 #include "core/base/NamePattern.h"
+#include "core/base/posix/FolderMissing.h"
 #include "core/base/posix/PosixSteps.h"
 #include "core/base/posix/SaveRoads.h"
 
@@ -63,8 +64,8 @@ class TPosixFileSystem final : public IFileSystem {
   int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) override {
     int fd = -1;
     if (int error = steps_.Open(name, O_RDONLY, 0, fd)) {
-      // Not there: the file, or a folder of its name (ENOTDIR stands for the latter).
-      return error == ENOENT && !IsFolder(FolderOf(name)) ? ENOTDIR : error;
+      // Not there: the file, or a folder of its name.
+      return error == ENOENT && !IsFolder(FolderOf(name)) ? posix::kFolderMissing : error;
     }
     auto opened = std::make_unique<TPosixReadableFile>(steps_, fd);
     struct stat info {};
@@ -124,8 +125,8 @@ class TPosixFileSystem final : public IFileSystem {
 
 // The I/O message table's codes for errno values, in the Windows numbering:
 //   ENOENT                          2  the file does not exist
-//   ENOTDIR, ENAMETOOLONG, ELOOP    3  a folder in the name is missing, is no folder, or the
-//                                      name cannot be resolved
+//   kFolderMissing, ENOTDIR,        3  a folder in the name is missing, is no folder, or the
+//   ENAMETOOLONG, ELOOP                name cannot be resolved
 //   EMFILE, ENFILE                  4  too many open files
 //   EACCES, EPERM, EROFS, EISDIR    5  access denied (a folder opened as a file included)
 //   EAGAIN, ETXTBSY, EBUSY         32  sharing violation: another program holds the file
@@ -136,6 +137,7 @@ int IoCodeOf(int error) {
   switch (error) {
     case ENOENT:
       return io::kFileNotFound;
+    case posix::kFolderMissing:
     case ENOTDIR:
     case ENAMETOOLONG:
     case ELOOP:

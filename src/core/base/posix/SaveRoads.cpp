@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/base/FilePaths.h"
+#include "core/base/posix/FolderMissing.h"
 #include "core/base/posix/InPlaceSave.h"
 #include "core/base/posix/LateClose.h"
 #include "core/base/posix/NewNameSave.h"
@@ -66,11 +67,11 @@ int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
   if (descriptor >= 0) return TStreamSave::Begin(steps, name, descriptor, save);
   const int error = TNewNameSave::Begin(steps, name, save);
   if (error == EEXIST) return BeginOnExisting(steps, name, save);
-  if (error == ENOENT) return ENOTDIR;  // a folder of the name is not there
+  if (error == ENOENT) return kFolderMissing;
   if (error == EISDIR) {
     // "name/": a folder's name, or a file's that is taken for one.
     struct stat info {};
-    if (lstat(name.c_str(), &info) == -1) return errno == ENOENT ? ENOTDIR : errno;
+    if (lstat(name.c_str(), &info) == -1) return errno == ENOENT ? kFolderMissing : errno;
   }
   return error;
 }
