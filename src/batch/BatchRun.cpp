@@ -94,9 +94,10 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress) {
              [&gauge](const TListJob& job, TRowExpansion& expansion) {
                AppendLines(job, expansion, &gauge);
              },
-             [&gauge, &list](TListJob& job) {
+             [&gauge, &list, &script](TListJob& job) {
                gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
                list.GiveBack(std::move(job.lines));
+               script.ThrowFailure();  // a full disk ends the run now, not after it
              },
              threads);
   });
