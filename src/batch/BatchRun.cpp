@@ -10,8 +10,8 @@
 
 #include "batch/ProgressLine.h"
 #include "core/base/Errors.h"
-#include "core/base/OrderedWork.h"
-#include "core/base/ReadAhead.h"
+#include "core/base/threads/OrderedWork.h"
+#include "core/base/threads/ReadAhead.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/texts/BlockExpansion.h"

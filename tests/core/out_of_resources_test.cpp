@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "batch/BatchRun.h"
@@ -111,6 +112,9 @@ class OutOfResources : public ::testing::Test {
     int status;
     std::string said;
     bool operator==(const Outcome&) const = default;
+    friend void PrintTo(const Outcome& outcome, std::ostream* os) {
+      *os << "exit " << outcome.status << ", said \"" << outcome.said << "\"";
+    }
   };
 
   Outcome Run() {

@@ -6,8 +6,8 @@
 
 #include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
-#include "core/base/ReadAheadFile.h"
 #include "core/base/RecoveryCopy.h"
+#include "core/base/threads/ReadAheadFile.h"
 
 // Line files on the file access of core/base/FileSystem.h: this file holds the line rules, the
 // blocks, the end-of-data byte and the codes; how a file is opened, shared and saved is the

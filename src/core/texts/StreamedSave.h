@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/base/LineFile.h"
-#include "core/base/WriteBehind.h"
+#include "core/base/threads/WriteBehind.h"
 #include "core/texts/EditorLines.h"
 #include "core/texts/TextLines.h"
 
@@ -30,6 +30,8 @@ namespace vindrel {
 // it the save is discarded, as a failed one is. LineCount and LineAt see only the lines not yet
 // written, and ClearLines may empty the editor only before any line was written
 // (std::logic_error otherwise).
+//
+// One thread at a time: the one that appends. The file is written on the writer behind's.
 class TStreamedSave : public IEditorLines {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;

@@ -24,6 +24,7 @@ class EditorAccessible : public QAccessibleWidget,
  public:
   explicit EditorAccessible(PlainEditor* editor)
       : QAccessibleWidget(editor, QAccessible::EditableText), editor_(*editor), offsets_(*editor) {}
+  using QAccessibleWidget::text;  // the widget's text by kind, beside the text interface's range
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);

@@ -6,7 +6,7 @@
 
 #include <deque>
 
-#include "core/base/OrderedWork.h"
+#include "core/base/threads/OrderedWork.h"
 #include "core/base/threads/Thread.h"
 
 namespace vindrel {

@@ -1,4 +1,4 @@
-#include "core/base/ReadAheadFile.h"
+#include "core/base/threads/ReadAheadFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "core/base/WriteBehind.h"
+#include "core/base/threads/WriteBehind.h"
 
 #include <utility>
 
