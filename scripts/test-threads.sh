@@ -19,12 +19,17 @@ logs=$PWD/build-logs
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 export QT_QPA_PLATFORM=offscreen
 
+# The X selection test reads the selection with another program started by QProcess, whose fork
+# from Qt's threads trips a check inside clang 14's ThreadSanitizer runtime itself (tsan_rtl.cpp,
+# "!thr->slot" after fork); it holds no thread of ours.
+skipped='^gui_selection_test$'
+
 build() {
   cmake --preset tsan -B "$build" && cmake --build "$build" -j "$jobs"
 }
 if step_check "Threads: build ($build, ThreadSanitizer)" "$logs/tsan-build.log" build; then
   step "Threads: tests (ctest, ThreadSanitizer)" "$logs/tsan-ctest.log" \
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure -L 'core|batch|gui'
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure -L 'core|batch|gui' -E "$skipped"
   count_ctest "Threads: tests (ctest, ThreadSanitizer)" "$logs/tsan-ctest.log"
 fi
 tally_end
