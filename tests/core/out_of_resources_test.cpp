@@ -41,6 +41,7 @@ std::atomic<int> g_worker_allocations{0};
 std::atomic<int> g_fail_allocations_from{0};  // 0: none fail
 pthread_t g_main_thread;
 
+#ifndef VINDREL_SYSTEM_CALLS_TAKEN
 bool WorkerAllocationFails() {
   const int from = g_fail_allocations_from.load(std::memory_order_relaxed);
   if (from == 0 || pthread_equal(pthread_self(), g_main_thread)) return false;
@@ -52,6 +53,7 @@ void* Allocate(std::size_t size) {
   if (void* memory = std::malloc(size > 0 ? size : 1)) return memory;
   throw std::bad_alloc();
 }
+#endif
 
 }  // namespace
 
