@@ -3,7 +3,9 @@
 //
 // Input: byte 0 chooses the table's shape (bits 0-1: RowCount = data rows + 1, 1, data rows + 2
 // or a table never loaded; bit 2: a header row is written; bit 3: the script editor holds text
-// beforehand). Then the table's text, one data row per LF and one cell per ";", up to the first
+// beforehand; bit 4: the data rows are repeated past the rows worth expanding on several
+// threads, so that the jobs, their order and a job falling back to row by row are checked too).
+// Then the table's text, one data row per LF and one cell per ";", up to the first
 // FF FF; then the template editor's text.
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/base/Errors.h"
+#include "core/base/threads/OrderedWork.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
 #include "core/texts/ScriptGenerator.h"
@@ -27,6 +30,8 @@ namespace {
 
 constexpr int kMaxRows = 64;
 constexpr std::size_t kMaxWork = 20000;  // script lines per run, to keep runs quick
+// Rows for a run on several threads: past TOrderedWork::kThreadedItems.
+constexpr std::size_t kThreadedRows = TOrderedWork::kThreadedItems + 40;
 
 std::vector<std::string> Split(const std::string& text, char at) {
   std::vector<std::string> parts(1);
@@ -47,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int shape = data[0] & 3;
   const bool header = (data[0] & 4) != 0;
   const bool old_script = (data[0] & 8) != 0;
+  const bool threaded = (data[0] & 16) != 0;
   const std::string rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   const std::size_t split = rest.find("\xFF\xFF");
   const std::string table_text = split == std::string::npos ? rest : rest.substr(0, split);
@@ -57,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (shape != 3) {
     std::vector<std::string> rows = Split(table_text, '\n');
     if (rows.size() > kMaxRows) rows.resize(kMaxRows);
+    if (threaded) {
+      const std::size_t given = rows.size();
+      for (std::size_t row = given; row < kThreadedRows; ++row) rows.push_back(rows[row % given]);
+    }
     const int data_rows = static_cast<int>(rows.size());
     for (int row = 1; row <= data_rows; ++row) {
       const std::vector<std::string> cells = Split(rows[row - 1], ';');
@@ -76,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   TTextLines script_template(template_text);
   const int template_lines = script_template.LineCount();
-  if (static_cast<std::size_t>(template_lines) * table.RowCount() > kMaxWork) return 0;
+  const std::size_t most_work = threaded ? 4 * kThreadedRows : kMaxWork;
+  if (static_cast<std::size_t>(template_lines) * table.RowCount() > most_work) return 0;
   std::vector<std::string> lines;
   for (int j = 0; j < template_lines; ++j) lines.push_back(script_template.LineAt(j));
 

@@ -2,7 +2,9 @@
 // plain splitter wherever the blocks split the data, then nothing more, and let the file go.
 //
 // Input: byte 0 chooses the block size (1 to 256), byte 1 the most bytes one read hands out
-// (0: a whole block); the rest is the file.
+// (bits 0-4, 0: a whole block) and whether the file is the rest repeated until it is long enough
+// to be read ahead on a thread of its own (bit 7: lines then cross many blocks read there); the
+// rest is the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,7 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 2) return 0;
   const std::size_t block = 1 + data[0];
   const std::size_t read_limit = data[1] % 32;
-  const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  const bool long_file = (data[1] & 0x80) != 0;
+  std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  if (long_file && !bytes.empty()) {
+    // Past the blocks read in turn (16 blocks, at least the default block): read ahead.
+    const std::size_t past = TLineFile::kDefaultBlockSize + 7 * block;
+    const std::string once = bytes;
+    while (bytes.size() < past) bytes += once;
+  }
   const std::vector<std::string> expected = SplitFileLines(bytes);
 
   TMemoryFileSystem fs;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the core, window and batch tests, the same under
-# the address and undefined-behaviour sanitizers, short fuzz runs, the Windows build under wine,
+# the address and undefined-behaviour sanitizers, the same under ThreadSanitizer, short fuzz runs, the Windows build under wine,
 # and the packages (.deb, Windows installer and zip) with their checks. Safe to run again:
 # installs and builds only what is missing or changed.
 #
@@ -30,6 +30,7 @@ if step_check "Build (build/, RelWithDebInfo)" "$logs/build.log" build; then
 fi
 
 bash scripts/test-sanitizers.sh
+bash scripts/test-threads.sh
 VINDREL_FUZZ_SECONDS="${VINDREL_FUZZ_SECONDS:-20}" bash scripts/test-fuzz.sh
 bash scripts/test-windows.sh
 bash scripts/check-main-icon.sh

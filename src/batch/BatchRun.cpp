@@ -11,8 +11,8 @@
 #include "batch/ProgressLine.h"
 #include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
-#include "core/base/OrderedWork.h"
-#include "core/base/ReadAhead.h"
+#include "core/base/threads/OrderedWork.h"
+#include "core/base/threads/ReadAhead.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListLoader.h"
 #include "core/texts/BlockExpansion.h"
@@ -96,9 +96,10 @@ void RunBatchSteps(const TBatchArguments& args, TProgressLine& progress, IFileSy
              [&gauge](const TListJob& job, TRowExpansion& expansion) {
                AppendLines(job, expansion, &gauge);
              },
-             [&gauge, &list](TListJob& job) {
+             [&gauge, &list, &script](TListJob& job) {
                gauge.SetProgress(job.first_row + job.lines.LineCount() - 1);
                list.GiveBack(std::move(job.lines));
+               script.ThrowFailure();  // a full disk ends the run now, not after it
              },
              threads);
   });

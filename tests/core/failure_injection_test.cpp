@@ -334,7 +334,7 @@ class SaveFailureInjection : public FailureInjection {
 };
 
 constexpr FsCall kOpen = FsCall::kOpen, kRead = FsCall::kRead, kWrite = FsCall::kWrite,
-                 kSync = FsCall::kSync, kRename = FsCall::kRename, kClose = FsCall::kClose;
+                 kSync = FsCall::kSync, kRename = FsCall::kRename;
 
 // Replacing an earlier file: a full disk beside it sends the save in place, which succeeds.
 TEST_P(SaveFailureInjection, SavingATemplateOverAnEarlierFile) {

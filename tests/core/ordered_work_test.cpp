@@ -1,7 +1,7 @@
 // TOrderedWork: the results are taken in the order the jobs came whatever order they are done
 // in, never more than Ahead() jobs are out, and a failure of next, run or take ends the run with
 // that failure, every thread joined and every job let go.
-#include "core/base/OrderedWork.h"
+#include "core/base/threads/OrderedWork.h"
 
 #include <gtest/gtest.h>
 

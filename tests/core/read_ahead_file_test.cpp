@@ -1,7 +1,7 @@
 // TReadAheadFile: the wrapped file's bytes in order, whatever sizes the reader asks for, then
 // its end or its error for good, the file not read again after either; let go part-way, it lets
 // the file go.
-#include "core/base/ReadAheadFile.h"
+#include "core/base/threads/ReadAheadFile.h"
 
 #include <gtest/gtest.h>
 

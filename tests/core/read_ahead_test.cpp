@@ -1,7 +1,7 @@
 // TReadAhead, on a thread of its own and on the caller's: Next() gives make()'s jobs in order,
 // then the end or make()'s failure once; make() is not called after either, runs at most `ahead`
 // jobs before the one asked for, and a read ahead let go part-way lets every job made go.
-#include "core/base/ReadAhead.h"
+#include "core/base/threads/ReadAhead.h"
 
 #include <gtest/gtest.h>
 

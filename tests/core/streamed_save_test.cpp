@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -218,8 +219,52 @@ TEST_P(StreamedSaveFault, IsHeldUntilFinish) {
   EXPECT_EQ(files, 1);
 }
 
+// A long run need not go on to its end to learn that the save failed: ThrowFailure tells it while
+// the lines still come, at the latest once a few file blocks went to the writer after it.
+TEST_P(StreamedSaveFault, IsToldWhileTheLinesStillCome) {
+  const FaultCase& c = GetParam();
+  test::TempDir dir;
+  TFaultyFileSystem faulty;
+  if (c.call != FsCall::kStat) faulty.FailFrom(c.call, 1, test::kDiskFull);
+  TStreamedSave save(dir.File(c.target), TStreamedSave::kDefaultBlockSize, faulty);
+  const std::string line(1000, 'x');
+  const std::size_t most = (TWriteBehind::kWaiting + 3) * TStreamedSave::kFileBlockSize / 1002;
+  std::size_t appended = 0;
+  try {
+    for (; appended < 10 * most; ++appended) {
+      save.AppendLine(line);
+      save.ThrowFailure();
+    }
+    FAIL() << "no EInOutError";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), c.message);
+  }
+  EXPECT_LE(appended, most);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, StreamedSaveFault, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A line cut at a NUL leaves a text that never ends in an LF again. The lines before its last LF
+// still go to the file as a block fills, so what is held stays about a block, not the script.
+TEST(StreamedSave, AfterANulCutHoldsAboutABlock) {
+  test::TempDir dir;
+  TTextLines editor;
+  TStreamedSave save(dir.File("streamed.bat"), 64);
+  int most_held = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string line = i % 500 == 7 ? "cut\0here"s : "line " + std::to_string(i);
+    editor.AppendLine(line);
+    save.AppendLine(line);
+    most_held = std::max(most_held, save.LineCount());
+  }
+  save.Finish();
+  EXPECT_LE(most_held, 16);
+  test::FakeFileDialog dialog(true, dir.File("editor.bat"));
+  SaveLinesFile(dialog, editor);
+  EXPECT_TRUE(ReadFileBytes(dir.File("streamed.bat")) == ReadFileBytes(dir.File("editor.bat")))
+      << "the files differ";
+}
 
 // Without Finish nothing is saved.
 TEST(StreamedSave, WithoutFinishTheOldFileStays) {

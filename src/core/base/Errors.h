@@ -84,6 +84,12 @@ class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
 
+// The system would start no more threads for a run (its limit reached, or no memory for one).
+class EOutOfThreads : public Exception {
+ public:
+  EOutOfThreads() : Exception("Out of threads") {}
+};
+
 // The message a failure is told with, before the error box's "." rule: an Exception's own
 // message; "Out of memory" when memory ran out (the library's own text, such as
 // "std::bad_alloc", means nothing to the user); any other failure's what() text.

@@ -6,8 +6,8 @@
 
 #include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
-#include "core/base/ReadAheadFile.h"
 #include "core/base/RecoveryCopy.h"
+#include "core/base/threads/ReadAheadFile.h"
 
 // Line files on the file access of core/base/FileSystem.h: this file holds the line rules, the
 // blocks, the end-of-data byte and the codes; how a file is opened, shared and saved is the
@@ -108,8 +108,15 @@ struct TLineFile::State {
   void Fetch() {
     if (!reading_ahead &&
         fetched >= std::max(kBlocksReadInTurn * buffer.size(), TLineFile::kDefaultBlockSize)) {
-      // A long file: the rest is read ahead, while the lines read so far are worked on.
-      reader = std::make_unique<TReadAheadFile>(std::move(reader), buffer.size());
+      // A long file: the rest is read ahead, while the lines read so far are worked on. Where
+      // that cannot start (no memory, no thread), the file went with the reader handed over: it
+      // is closed, and the failure goes on.
+      try {
+        reader = std::make_unique<TReadAheadFile>(std::move(reader), buffer.size());
+      } catch (...) {
+        Release();
+        throw;
+      }
       reading_ahead = true;
     }
     std::size_t got = 0;

@@ -21,6 +21,8 @@ class IFileSystem;  // core/base/FileSystem.h
 // while it rewrote the file in place and left a recovery copy of the old content that differs
 // from the file, CreateForWriting throws ERecoveryCopyLeft (see RecoveryCopy.h) and changes
 // nothing. A failure of the system's file access names the file and says what the system said.
+// One thread at a time: a file being saved is the writer behind's alone while it writes
+// (TWriteBehind); a long file read reads ahead on a thread of its own (TReadAheadFile).
 class TLineFile {
  public:
   static constexpr std::size_t kDefaultBlockSize = 64 * 1024;

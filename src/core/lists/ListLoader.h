@@ -9,7 +9,7 @@
 #include "core/base/Errors.h"
 #include "core/base/FileSystem.h"
 #include "core/base/LineFile.h"
-#include "core/base/Spares.h"
+#include "core/base/threads/Spares.h"
 
 namespace vindrel {
 

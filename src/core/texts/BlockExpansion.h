@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "core/base/OrderedWork.h"
-#include "core/base/Spares.h"
+#include "core/base/threads/OrderedWork.h"
+#include "core/base/threads/Spares.h"
 #include "core/texts/EditorLines.h"
 #include "core/texts/RowExpansion.h"
 #include "core/texts/ScriptBlock.h"

@@ -8,9 +8,11 @@
 
 namespace vindrel {
 
-// The line list of an editor, the only way operations touch an editor's text. None of the four
-// fails. The text never holds a NUL; CR LF, a lone CR and a lone LF each break a line; the empty
-// piece after the last break is no line.
+// The line list of an editor, the only way operations touch an editor's text. Reading lines and
+// appending them do not fail in an editor (a sink that writes a file, TStreamedSave, holds its
+// failures for its end); an editor's text grows where memory allows. The text never holds a NUL;
+// CR LF, a lone CR and a lone LF each break a line; the empty piece after the last break is no
+// line. For one thread at a time: the operation's.
 class IEditorLines {
  public:
   virtual ~IEditorLines() = default;

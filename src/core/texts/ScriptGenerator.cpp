@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/base/OrderedWork.h"
+#include "core/base/threads/OrderedWork.h"
 #include "core/lists/GaugeModel.h"
 #include "core/lists/ListTable.h"
 #include "core/texts/BlockExpansion.h"

@@ -83,7 +83,29 @@ bool TStreamedSave::HeldTextIsSettled() const {
 
 void TStreamedSave::WriteFullBlock() {
   const std::string_view text = held_.Text();
-  if (text.size() >= block_size_ && text.back() == '\n') WriteHeldLines();
+  if (text.size() < block_size_) return;
+  if (text.back() == '\n') {
+    WriteHeldLines();
+    return;
+  }
+  const std::size_t last_lf = text.rfind('\n');
+  if (last_lf != std::string_view::npos) WriteSettledLines(last_lf + 1);
+}
+
+void TStreamedSave::WriteSettledLines(std::size_t settled) {
+  const std::string_view text = held_.Text();
+  TTextLines lines;
+  lines.SetView(text.substr(0, settled));
+  lines.ForEachLine([this](std::string_view line) { Put(line, kLineBreak); });
+  const std::string rest(text.substr(settled));
+  std::string room = held_.TakeText();
+  room.assign(rest);
+  held_.SetText(std::move(room));
+}
+
+void TStreamedSave::ThrowFailure() {
+  if (failure_) std::rethrow_exception(failure_);
+  if (std::exception_ptr failure = writer_.Failure()) std::rethrow_exception(failure);
 }
 
 void TStreamedSave::ClearLines() {

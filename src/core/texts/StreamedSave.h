@@ -7,7 +7,7 @@
 
 #include "core/base/FileSystem.h"
 #include "core/base/LineFile.h"
-#include "core/base/WriteBehind.h"
+#include "core/base/threads/WriteBehind.h"
 #include "core/texts/EditorLines.h"
 #include "core/texts/TextLines.h"
 
@@ -24,10 +24,15 @@ namespace vindrel {
 // kFileBlockSize on a thread of its own (TWriteBehind), so that the appends never wait for it.
 //
 // The save's failures do not stop the appends: the first one (creating, writing) is held, later
-// lines are dropped, and Finish throws it. Finish writes the rest and closes the file; without
+// lines are dropped, and Finish throws it; ThrowFailure throws it at once, so that a long run need
+// not go on making what would be dropped (a failing write is seen there once the writing thread
+// has met it: at the latest when TWriteBehind::kWaiting + 2 file blocks were handed over after
+// it). Finish writes the rest and closes the file; without
 // it the save is discarded, as a failed one is. LineCount and LineAt see only the lines not yet
 // written, and ClearLines may empty the editor only before any line was written
 // (std::logic_error otherwise).
+//
+// One thread at a time: the one that appends. The file is written on the writer behind's.
 class TStreamedSave : public IEditorLines {
  public:
   static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
@@ -49,12 +54,16 @@ class TStreamedSave : public IEditorLines {
   void TakeWholeLines(std::string& text) override;
 
   void Finish();
+  void ThrowFailure();
 
  private:
   // Nothing held can change by what is appended next: it is empty or ends in an LF.
   bool HeldTextIsSettled() const;
   void WriteHeldLines();
-  // Writes what is held once it has reached a block and ends in an LF.
+  // Writes the lines of the held text's first settled bytes and holds the rest alone.
+  void WriteSettledLines(std::size_t settled);
+  // Writes what is held once it has reached a block, up to its last LF: a line cut at a NUL may
+  // leave a text that never ends in an LF again, whose lines before that LF still stand.
   void WriteFullBlock();
   // Puts text, then then, after what goes to the file: lines with their breaks, or one line and
   // its break.

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/base/OrderedWork.h"
+#include "core/base/threads/OrderedWork.h"
 #include "core/texts/HugePages.h"
 
 namespace vindrel {

@@ -25,6 +25,7 @@ class EditorAccessible : public QAccessibleWidget,
  public:
   explicit EditorAccessible(PlainEditor* editor)
       : QAccessibleWidget(editor, QAccessible::EditableText), editor_(*editor), offsets_(*editor) {}
+  using QAccessibleWidget::text;  // the widget's text by kind, beside the text interface's range
 
   QRect rect() const override { return ToScreenPixels(editor_, QAccessibleWidget::rect()); }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "core/base/FileSystem.h"
@@ -12,12 +13,13 @@ namespace vindrel {
 // Chosen system steps made to fail: calls are counted per kind (FsCall), from 1. FailAt(kind,
 // n, error) makes the n-th step of that kind fail with the platform's error number error;
 // FailFrom makes that step and every later one of its kind fail. Reset() clears counts and
-// faults. A file access asks it before each of its steps (IFaultPlan).
+// faults. A file access asks it before each of its steps (IFaultPlan). Every call may come from
+// several threads at once: a run's read-ahead and writer behind ask it beside the caller.
 class TFaultPlan : public IFaultPlan {
  public:
   void FailAt(FsCall kind, int nth, int error);
   void FailFrom(FsCall kind, int nth, int error);
-  int Count(FsCall kind) const { return Slot(kind).count; }
+  int Count(FsCall kind) const;
   void Reset();
   int Next(FsCall kind) override;
 
@@ -31,6 +33,7 @@ class TFaultPlan : public IFaultPlan {
   Fault& Slot(FsCall kind) { return faults_[static_cast<int>(kind)]; }
   const Fault& Slot(FsCall kind) const { return faults_[static_cast<int>(kind)]; }
 
+  mutable std::mutex mutex_;
   std::array<Fault, kFsCallKinds> faults_{};
 };
 

@@ -7,9 +7,9 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
-#include <memory>
 #include <mutex>
-#include <thread>
+
+#include "core/base/threads/Thread.h"
 
 namespace vindrel::posix {
 namespace {
@@ -40,7 +40,7 @@ class TLateCloses {
       const std::lock_guard lock(mutex_);
       if (stopping_) return false;  // the process is ending: its thread is gone
       try {
-        if (!thread_) thread_ = std::make_unique<std::thread>([this] { Run(); });
+        if (!thread_.Started()) thread_.Start([this] { Run(); });
         pending_.push_back(fd);
       } catch (...) {
         return false;
@@ -90,18 +90,19 @@ class TLateCloses {
       stopping_ = true;
     }
     wake_.notify_one();
-    if (thread_ && thread_->joinable()) thread_->join();
+    thread_.Join();
   }
 
   // In a forked child, its one thread, with the lock taken before the fork: the copies of the
   // descriptors that wait are closed (the one being closed in the parent is left alone: its
-  // number may already stand for another file), and the parent's thread is let go unjoined.
+  // number may already stand for another file), and the parent's thread, which does not run
+  // here, is forgotten.
   void InChild() {
     forked_ = true;
     for (const int fd : pending_) close(fd);
     pending_.clear();
     closing_ = false;
-    if (thread_) thread_->detach();  // the parent's: nothing to join here
+    thread_.ForgetInForkedChild();
     mutex_.unlock();
   }
 
@@ -112,7 +113,7 @@ class TLateCloses {
   bool closing_ = false;
   bool stopping_ = false;
   bool forked_ = false;
-  std::unique_ptr<std::thread> thread_;
+  TThread thread_;
   static inline std::atomic<bool> made_{false};
 };
 

@@ -12,6 +12,7 @@ namespace vindrel::posix {
 // descriptor handed over so far is closed. A save waits for them before it begins, so that the
 // room they free is there for it, and the process waits for them as it ends. A child made with
 // fork closes at once the descriptors still waiting (its copies), and closes its own at once.
+// Both may be called from several threads at once.
 void CloseReplacedFile(int fd, off_t size);
 void WaitForLateCloses();
 

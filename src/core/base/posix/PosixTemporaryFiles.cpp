@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,9 +26,12 @@ constexpr std::size_t kSlotSize = 4096;
 // signals blocked, read by the handler.
 char g_names[kSlots][kSlotSize];
 volatile sig_atomic_t g_used[kSlots];
-// How many THeldSignals live, and a signal that came meanwhile (0: none).
-volatile sig_atomic_t g_held = 0;
-volatile sig_atomic_t g_waiting = 0;
+// How many THeldSignals live, on any thread, and a signal that came meanwhile (0: none). Atomic,
+// so that a handler on one thread and the last THeldSignals going on another cannot both miss
+// the signal: each writes its own first and reads the other's after (see OnEndingSignal).
+std::atomic<int> g_held{0};
+std::atomic<int> g_waiting{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read and written in a signal handler");
 
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -48,10 +52,9 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 }
 
 extern "C" void OnEndingSignal(int signal_number) {
-  if (g_held > 0) {
-    g_waiting = signal_number;
-    return;
-  }
+  g_waiting.store(signal_number);
+  // Held: the last THeldSignals to go reads g_waiting after its count reached 0.
+  if (g_held.load() > 0) return;
   RemoveTemporariesAndEnd(signal_number);
 }
 
@@ -121,14 +124,15 @@ THeldSignals::THeldSignals() {
   InstallHandlersOnce();
   const sigset_t blocked = EndingSignals();
   pthread_sigmask(SIG_BLOCK, &blocked, &before_);
-  g_held = g_held + 1;
+  g_held.fetch_add(1);
 }
 
 THeldSignals::~THeldSignals() {
-  g_held = g_held - 1;
   // A signal another thread took while they were held (this thread's own wait blocked and come
   // when the mask is restored, with the handler or the action they have now).
-  if (g_held == 0 && g_waiting != 0) RemoveTemporariesAndEnd(g_waiting);
+  if (g_held.fetch_sub(1) == 1) {
+    if (const int waiting = g_waiting.load(); waiting != 0) RemoveTemporariesAndEnd(waiting);
+  }
   pthread_sigmask(SIG_SETMASK, &before_, nullptr);
 }
 

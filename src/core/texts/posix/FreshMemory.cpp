@@ -4,10 +4,10 @@
 
 #include <sys/mman.h>
 
-#include <thread>
-#include <vector>
+#include <deque>
 
-#include "core/base/OrderedWork.h"
+#include "core/base/threads/OrderedWork.h"
+#include "core/base/threads/Thread.h"
 
 namespace vindrel {
 
@@ -23,10 +23,11 @@ void ReadyFreshMemory(std::size_t bytes) {
   madvise(memory, bytes, MADV_HUGEPAGE);
 #endif
   const std::size_t threads = TOrderedWork::Threads();
-  std::vector<std::thread> touching;
+  std::deque<TThread> touching;
   try {
     for (std::size_t t = 0; t < threads; ++t) {
-      touching.emplace_back([=] {
+      touching.emplace_back();
+      touching.back().Start([=] {
         for (std::size_t at = t * kStretch; at < bytes; at += threads * kStretch) {
           const std::size_t end = at + kStretch < bytes ? at + kStretch : bytes;
           for (std::size_t page = at; page < end; page += kPage) memory[page] = 0;
@@ -36,7 +37,7 @@ void ReadyFreshMemory(std::size_t bytes) {
   } catch (...) {
     // Fewer threads than asked for: those started still do their share.
   }
-  for (std::thread& thread : touching) thread.join();
+  touching.clear();  // each joined
   munmap(mapped, bytes);
 }
 

@@ -3,12 +3,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "core/base/FileSystem.h"
+#include "core/base/threads/Thread.h"
 
 namespace vindrel {
 
@@ -18,7 +19,11 @@ namespace vindrel {
 // error the file gave, after which the file is not read again. The file is read in blocks of
 // block_size bytes, at most kAhead of them waiting; either side that has to wait is woken once
 // half of them are ready for it, so that the two threads hand blocks over in runs rather than one
-// at a time. Destruction waits for a read under way and lets the file go.
+// at a time. Where the reading thread fails itself (no memory), Read throws that failure after
+// the blocks read before it. The constructor throws where the thread cannot start (TThread::Start)
+// and then lets file go. Destruction waits for a read under way and lets the file go.
+//
+// Read and the destructor are for one thread at a time: the one that reads the lines.
 class TReadAheadFile : public IReadableFile {
  public:
   static constexpr std::size_t kAhead = 16;
@@ -38,6 +43,7 @@ class TReadAheadFile : public IReadableFile {
   };
 
   void ReadBlocks();
+  void ReadBlocksUntilEnd();
 
   std::unique_ptr<IReadableFile> file_;
   const std::size_t block_size_;
@@ -51,7 +57,8 @@ class TReadAheadFile : public IReadableFile {
   std::vector<std::unique_ptr<char[]>> free_;  // room for blocks to read
   std::size_t given_ = 0;                      // bytes given of read_.front()
   bool stop_ = false;
-  std::thread thread_;
+  std::exception_ptr failure_;  // the reading thread's own failure, after the blocks in read_
+  TThread thread_;
 };
 
 }  // namespace vindrel

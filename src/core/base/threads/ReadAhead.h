@@ -7,8 +7,9 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
+
+#include "core/base/threads/Thread.h"
 
 namespace vindrel {
 
@@ -23,7 +24,11 @@ namespace vindrel {
 // The reading thread starts at the first Next(). Destruction, also before the end (a run that
 // stopped at a failure of its own), waits for a make() under way and lets the jobs made go.
 // With on_thread false, Next() calls make() itself, on the caller's thread, with the same
-// results and failures (a short run, not worth a thread).
+// results and failures (a short run, not worth a thread). Where the reading thread cannot start,
+// Next() throws as TThread::Start does; where it fails itself (no memory for a job made), the
+// Next() after the jobs made before meets that failure.
+//
+// Next() and the destructor are for one thread at a time, the one the jobs are for.
 template <class Job>
 class TReadAhead {
  public:
@@ -35,14 +40,14 @@ class TReadAhead {
       stop_ = true;
     }
     changed_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    thread_.Join();
   }
   TReadAhead(const TReadAhead&) = delete;
   TReadAhead& operator=(const TReadAhead&) = delete;
 
   std::optional<Job> Next() {
     if (!on_thread_) return MakeHere();
-    if (!thread_.joinable()) thread_ = std::thread([this] { MakeJobs(); });
+    if (!thread_.Started()) thread_.Start([this] { MakeJobs(); });
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return !made_.empty() || over_; });
     if (made_.empty()) {
@@ -67,6 +72,20 @@ class TReadAhead {
   }
 
   void MakeJobs() {
+    try {
+      MakeJobsUntilEnd();
+    } catch (...) {
+      // No room for a job made: the caller meets it after the jobs made before it.
+      {
+        const std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+        over_ = true;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  void MakeJobsUntilEnd() {
     for (;;) {
       {
         std::unique_lock lock(mutex_);
@@ -103,7 +122,7 @@ class TReadAhead {
   bool over_ = false;  // make() gave no job: the end, or a failure
   bool stop_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;
+  TThread thread_;
 };
 
 }  // namespace vindrel

@@ -6,8 +6,9 @@
 #include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "core/base/threads/Thread.h"
 
 namespace vindrel {
 
@@ -20,7 +21,12 @@ class TLineFile;
 // follows, such as the save's commit, runs with no other thread of ours) and gives that failure.
 // Hand waits while kWaiting blocks are still to be written, so what waits stays bounded.
 // Between the first Hand and Drain the file is the writing thread's alone. Without Drain, the
-// destructor waits only for the block being written and drops the others.
+// destructor waits only for the block being written and drops the others. Failed() tells at
+// once the failure held so far, if any, so that a long run need not make what would only be
+// dropped. Hand throws where the writing thread cannot start (TThread::Start); the writing thread's
+// own failures (no memory) are held as the file's are.
+//
+// Every call is for one thread at a time, the one that makes the bytes.
 class TWriteBehind {
  public:
   static constexpr std::size_t kWaiting = 4;
@@ -34,9 +40,11 @@ class TWriteBehind {
   std::string EmptyBlock();
   void Hand(std::string block);
   std::exception_ptr Drain();
+  std::exception_ptr Failure();
 
  private:
   void WriteBlocks();
+  void WriteBlocksUntilStopped();
 
   TLineFile& file_;
   std::mutex mutex_;
@@ -46,7 +54,7 @@ class TWriteBehind {
   bool writing_ = false;              // a block is being written
   bool stop_ = false;
   std::exception_ptr failure_;
-  std::thread thread_;
+  TThread thread_;
 };
 
 }  // namespace vindrel

@@ -1,4 +1,4 @@
-#include "core/base/ReadAheadFile.h"
+#include "core/base/threads/ReadAheadFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,7 +10,7 @@ TReadAheadFile::TReadAheadFile(std::unique_ptr<IReadableFile> file, std::size_t 
     : file_(std::move(file)), block_size_(std::max<std::size_t>(block_size, 1)) {
   // All the room made here, so that the reading thread makes none.
   for (std::size_t i = 0; i < kAhead; ++i) free_.emplace_back(new char[block_size_]);
-  thread_ = std::thread([this] { ReadBlocks(); });
+  thread_.Start([this] { ReadBlocks(); });
 }
 
 TReadAheadFile::~TReadAheadFile() {
@@ -19,7 +19,7 @@ TReadAheadFile::~TReadAheadFile() {
     stop_ = true;
   }
   have_room_.notify_all();
-  thread_.join();
+  thread_.Join();
 }
 
 int TReadAheadFile::Read(char* buffer, std::size_t size, std::size_t& done) {
@@ -31,6 +31,7 @@ int TReadAheadFile::Read(char* buffer, std::size_t size, std::size_t& done) {
     have_read_.wait(lock, [this] { return read_.size() >= kAhead / 2 || last_read_; });
     reader_waits_ = false;
   }
+  if (read_.empty()) std::rethrow_exception(failure_);  // the reading thread's own failure
   TRead& front = read_.front();
   if (front.error != 0) return front.error;  // stays there: the file is not read again
   if (front.size == 0) return 0;             // the end, also for every Read after it
@@ -47,6 +48,20 @@ int TReadAheadFile::Read(char* buffer, std::size_t size, std::size_t& done) {
 }
 
 void TReadAheadFile::ReadBlocks() {
+  try {
+    ReadBlocksUntilEnd();
+  } catch (...) {
+    // No room for the block read (the queue grows): the reader meets it after what was read.
+    {
+      const std::lock_guard lock(mutex_);
+      failure_ = std::current_exception();
+      last_read_ = true;
+    }
+    have_read_.notify_one();
+  }
+}
+
+void TReadAheadFile::ReadBlocksUntilEnd() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (free_.empty()) {

@@ -1,4 +1,4 @@
-#include "core/base/WriteBehind.h"
+#include "core/base/threads/WriteBehind.h"
 
 #include <utility>
 
@@ -6,7 +6,9 @@
 
 namespace vindrel {
 
-TWriteBehind::TWriteBehind(TLineFile& file) : file_(file) {}
+TWriteBehind::TWriteBehind(TLineFile& file) : file_(file) {
+  written_.reserve(kWaiting);  // so that the writing thread makes no room for them
+}
 
 TWriteBehind::~TWriteBehind() {
   {
@@ -14,7 +16,7 @@ TWriteBehind::~TWriteBehind() {
     stop_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.Join();
 }
 
 std::string TWriteBehind::EmptyBlock() {
@@ -26,6 +28,7 @@ std::string TWriteBehind::EmptyBlock() {
 }
 
 void TWriteBehind::Hand(std::string block) {
+  if (!thread_.Started()) thread_.Start([this] { WriteBlocks(); });
   {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return waiting_.size() < kWaiting; });
@@ -33,7 +36,6 @@ void TWriteBehind::Hand(std::string block) {
     waiting_.push_back(std::move(block));
   }
   changed_.notify_all();
-  if (!thread_.joinable()) thread_ = std::thread([this] { WriteBlocks(); });
 }
 
 std::exception_ptr TWriteBehind::Drain() {
@@ -43,13 +45,33 @@ std::exception_ptr TWriteBehind::Drain() {
     stop_ = true;
   }
   changed_.notify_all();
-  if (thread_.joinable()) thread_.join();
+  thread_.Join();
   std::lock_guard lock(mutex_);
   stop_ = false;  // a later Hand starts writing again
   return failure_;
 }
 
+std::exception_ptr TWriteBehind::Failure() {
+  const std::lock_guard lock(mutex_);
+  return failure_;
+}
+
 void TWriteBehind::WriteBlocks() {
+  try {
+    WriteBlocksUntilStopped();
+  } catch (...) {
+    // The writing thread's own failure (no memory): held as a failing write is.
+    {
+      const std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+      waiting_.clear();
+      writing_ = false;
+    }
+    changed_.notify_all();
+  }
+}
+
+void TWriteBehind::WriteBlocksUntilStopped() {
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });

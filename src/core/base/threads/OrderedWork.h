@@ -9,10 +9,11 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "core/base/threads/Thread.h"
 
 namespace vindrel {
 
@@ -28,14 +29,18 @@ namespace vindrel {
 // goes on, also where one of those takes fails. A failure of take() ends the run at once: the
 // jobs at work are waited for, the results not yet taken dropped, and the failure goes on.
 // run() should not fail (its result can carry a failure); if it does, take() meets the failure
-// in the job's place.
+// in the job's place. A thread that cannot start (TThread::Start), or a working thread that fails
+// itself (no memory for a result kept), ends the run with that failure as a failing take() does.
+//
+// Run is called on one thread, the caller's; it may be called from several threads at once, each
+// with its own run.
 class TOrderedWork {
  public:
   // Threads beside the caller's and `busy` other threads that keep a core busy for the whole run
   // (reading ahead, writing behind): one for each core left, at least one, at most seven. More
   // would take turns with those threads, which hold the run up when they fall behind.
   static std::size_t Threads(std::size_t busy = 0) {
-    const auto cores = static_cast<std::int64_t>(std::thread::hardware_concurrency());
+    const auto cores = static_cast<std::int64_t>(TThread::Cores());
     const auto left = cores - 1 - static_cast<std::int64_t>(std::min<std::size_t>(busy, 8));
     return static_cast<std::size_t>(std::clamp<std::int64_t>(left, 1, 7));
   }
@@ -81,8 +86,9 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take, std::size_t most_th
   std::deque<std::pair<std::size_t, Job>> waiting;  // numbered jobs no thread has taken yet
   std::map<std::size_t, Done> done;                 // results not yet taken, by job number
   bool stop = false;
+  std::exception_ptr broken;  // a working thread's own failure
 
-  const auto work = [&] {
+  const auto work_until_stopped = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
       work_came.wait(lock, [&] { return stop || !waiting.empty(); });
@@ -101,16 +107,26 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take, std::size_t most_th
       work_done.notify_one();
     }
   };
+  const auto work = [&] {
+    try {
+      work_until_stopped();
+    } catch (...) {
+      {
+        const std::lock_guard lock(mutex);
+        if (!broken) broken = std::current_exception();
+      }
+      work_done.notify_all();
+    }
+  };
 
-  std::vector<std::thread> threads;
+  std::deque<TThread> threads;
   const auto stop_threads = [&] {
     {
       std::lock_guard lock(mutex);
       stop = true;
     }
     work_came.notify_all();
-    for (std::thread& thread : threads) thread.join();
-    threads.clear();
+    threads.clear();  // each joined
   };
   try {
     std::size_t given = 0;
@@ -140,7 +156,10 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take, std::size_t most_th
         }
         work_came.notify_one();
         // Threads start as jobs come, so a short run starts only as many as it has jobs.
-        if (threads.size() < most_threads) threads.emplace_back(work);
+        if (threads.size() < most_threads) {
+          threads.emplace_back();
+          threads.back().Start(work);
+        }
       }
       if (taken == given) {
         if (next_failure) std::rethrow_exception(next_failure);
@@ -149,8 +168,9 @@ void TOrderedWork::Run(Next&& next, Work&& run, Take&& take, std::size_t most_th
       Done outcome;
       {
         std::unique_lock lock(mutex);
-        work_done.wait(lock, [&] { return done.count(taken) != 0; });
+        work_done.wait(lock, [&] { return done.count(taken) != 0 || broken; });
         auto found = done.find(taken);
+        if (found == done.end()) std::rethrow_exception(broken);
         outcome = std::move(found->second);
         done.erase(found);
       }
