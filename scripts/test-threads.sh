@@ -29,7 +29,9 @@ build() {
 }
 if step_check "Threads: build ($build, ThreadSanitizer)" "$logs/tsan-build.log" build; then
   step "Threads: tests (ctest, ThreadSanitizer)" "$logs/tsan-ctest.log" \
-    ctest --test-dir "$build" -j "$jobs" --output-on-failure -L 'core|batch|gui' -E "$skipped"
-  count_ctest "Threads: tests (ctest, ThreadSanitizer)" "$logs/tsan-ctest.log"
+    ctest --test-dir "$build" -j "$jobs" --output-on-failure -L 'core|batch|gui' -E "$skipped" \
+    --output-junit "$logs/tsan-ctest.xml"
+  count_ctest "Threads: tests (ctest, ThreadSanitizer)" "$logs/tsan-ctest.log" "$logs/tsan-ctest.xml"
+  skip "gui_selection_test under ThreadSanitizer: clang 14's runtime fails its own check on the fork that starts xclip (it runs in the other ctest stages)"
 fi
 tally_end

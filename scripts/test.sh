@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: the core, window and batch tests, the same under
-# the address and undefined-behaviour sanitizers, the same under ThreadSanitizer, short fuzz runs, the Windows build under wine,
-# and the packages (.deb, Windows installer and zip) with their checks. Safe to run again:
-# installs and builds only what is missing or changed.
+# the address and undefined-behaviour sanitizers and under ThreadSanitizer, short fuzz runs, the
+# Windows build under wine, and the packages (.deb, Windows installer and zip) with their checks.
+# Safe to run again: installs and builds only what is missing or changed.
 #
 # Each stage prints one line when it ends, with its duration, and a line at least every 30 s
 # while it runs; a stage that fails shows its whole output. The logs stay in build-logs/. The
