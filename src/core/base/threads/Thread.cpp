@@ -1,5 +1,6 @@
 #include "core/base/threads/Thread.h"
 
+#include <new>
 #include <system_error>
 #include <utility>
 
@@ -26,8 +27,11 @@ void TThread::Join() {
 
 void TThread::ForgetInForkedChild() noexcept {
   // Neither destroyed (a joinable std::thread would end the process) nor detached (the handle
-  // names a thread of the parent's): its few bytes are let go with the child.
-  static_cast<void>(thread_.release());
+  // names a thread of the parent's): an empty handle is made in its place, without the old one's
+  // destructor, whose only work is that check. The room is then freed like any other.
+  if (thread_ == nullptr) return;
+  ::new (static_cast<void*>(thread_.get())) std::thread();
+  thread_.reset();
 }
 
 std::size_t TThread::Cores() {
