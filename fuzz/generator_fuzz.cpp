@@ -4,7 +4,8 @@
 // Input: byte 0 chooses the table's shape (bits 0-1: RowCount = data rows + 1, 1, data rows + 2
 // or a table never loaded; bit 2: a header row is written; bit 3: the script editor holds text
 // beforehand; bit 4: the data rows are repeated past the rows worth expanding on several
-// threads, so that the jobs, their order and a job falling back to row by row are checked too).
+// threads, so that the jobs, their order, lines that are not whole in a job's block and a failed
+// job taken row by row are checked too).
 // Then the table's text, one data row per LF and one cell per ";", up to the first
 // FF FF; then the template editor's text.
 #include <cstddef>

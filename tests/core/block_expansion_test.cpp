@@ -1,13 +1,16 @@
 // TBlockExpansion hands the script what appending row after row gives: each job's rows are in
-// the script, in job order, by the time done follows the job; only the jobs that make lines that
-// are not whole, that fail, or whose template may change are expanded again row by row on the
-// caller's thread; and a failure ends the run there.
+// the script, in job order, by the time done follows the job; every job is expanded once, lines
+// that are not whole and all, but for the one that fails, which is expanded again row by row on
+// the caller's thread (as every job is whose template may change); and a failure ends the run
+// there.
 #include "core/texts/BlockExpansion.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -129,6 +132,12 @@ TEST_P(BlockExpansionJobs, GiveTheScriptOfRowAfterRowJobByJob) {
     std::vector<int> done_jobs;
     std::vector<std::size_t> size_at_done;
     std::set<int> row_by_row;
+    std::mutex expanded_mutex;
+    std::map<int, int> times_expanded;  // [job], on any thread
+    const auto expanded = [&](const RowRun& run) {
+      const std::lock_guard lock(expanded_mutex);
+      ++times_expanded[JobOf(run.first)];
+    };
     int next_row = 1;
     std::string failure;
     try {
@@ -140,10 +149,12 @@ TEST_P(BlockExpansionJobs, GiveTheScriptOfRowAfterRowJobByJob) {
                 next_row = run.last + 1;
                 return run;
               },
-              [&table](const RowRun& run, TRowExpansion& expansion) {
+              [&](const RowRun& run, TRowExpansion& expansion) {
+                expanded(run);
                 for (int row = run.first; row <= run.last; ++row) expansion.AppendRow(table, row);
               },
               [&](const RowRun& run, TRowExpansion& expansion) {
+                expanded(run);
                 row_by_row.insert(JobOf(run.first));
                 for (int row = run.first; row <= run.last; ++row) expansion.AppendRow(table, row);
               },
@@ -167,15 +178,25 @@ TEST_P(BlockExpansionJobs, GiveTheScriptOfRowAfterRowJobByJob) {
     EXPECT_EQ(done_jobs, expected_done);
     EXPECT_EQ(size_at_done, expected_sizes);
 
-    // Row by row: every job reached with a template that may change; otherwise the jobs with
-    // an odd row, and the one that fails.
+    // Row by row: every job reached with a template that may change; otherwise the one that
+    // fails alone, after its expansion on a thread of its own failed. Jobs past it may have been
+    // expanded ahead, and are left out.
     std::set<int> expected_row_by_row;
-    if (expected.failed_row != 0) expected_row_by_row.insert(JobOf(expected.failed_row));
+    std::map<int, int> expected_times;
+    if (expected.failed_row != 0) {
+      expected_row_by_row.insert(JobOf(expected.failed_row));
+      expected_times[JobOf(expected.failed_row)] = plain_template ? 1 : 2;
+    }
     for (int job = 0; job < jobs_done; ++job) {
       if (plain_template) expected_row_by_row.insert(job);
+      expected_times[job] = 1;
     }
-    for (const int row : c.odd_rows) expected_row_by_row.insert(JobOf(row));
     EXPECT_EQ(row_by_row, expected_row_by_row);
+    std::map<int, int> times_reached;
+    for (const auto& [job, times] : times_expanded) {
+      if (expected_times.count(job) != 0) times_reached[job] = times;
+    }
+    EXPECT_EQ(times_reached, expected_times);
     EXPECT_FALSE(plain.UsedOnAnotherThread());
   }
 }

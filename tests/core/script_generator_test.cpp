@@ -502,9 +502,9 @@ std::string SavedBytes(std::string_view text) {
   return bytes;
 }
 
-// However the rows are expanded (on threads in jobs, or row by row where a job makes lines that
-// are not whole, fails, or reads a template that may change), the script is byte for byte what
-// appending row after row gives, the failure is the same, and the gauge stands at the last row
+// However the rows are expanded (on threads in jobs, lines that are not whole among them, or row
+// by row where a job fails or reads a template that may change), the script is byte for byte
+// what appending row after row gives, the failure is the same, and the gauge stands at the last row
 // appended whole. A template or script that may only be used on the caller's thread is.
 TEST_P(ManyRows, GiveTheScriptOfAppendingRowAfterRow) {
   const ManyRowsCase& c = GetParam();

@@ -24,16 +24,17 @@ namespace vindrel {
 // its rows are in the script, in the order the jobs came, and may take what the job holds for
 // the next one.
 //
-// A job is first expanded with append_rows on a thread of its own into a TScriptBlock, from a
-// copy of the template's lines taken at the start, and the block then goes to the script in one
-// AppendWholeLines. A job whose expansion fails there, or makes a line that is not whole, is
-// expanded again with append_rows_here into the script itself, so that the script gets what
-// appending row after row gives, and a failure ends the run where it would, with the lines
-// before it appended. append_rows must therefore read only what nobody changes during the run
-// (the job, and data that stay as they are). The script is written on the caller's thread
-// alone, and must be empty or end in a line break at the start. A template whose lines may
-// change while it is read (IEditorLines::LinesStayAsRead), or that is the script itself, is
-// read anew for every row: every job then goes row by row on the caller's thread.
+// A job is expanded with append_rows on a thread of its own into a TScriptBlock, from a copy of
+// the template's lines taken at the start, and the block then goes to the script as appending
+// its lines one by one would add them (TScriptBlock::AppendTo): a line that is not whole among
+// them too, so that every job is expanded once. A job whose expansion fails there is expanded
+// again with append_rows_here into the script itself, so that a failure ends the run where it
+// would, with the lines before it appended. append_rows must therefore read only what nobody
+// changes during the run (the job, and data that stay as they are). The script is written on
+// the caller's thread alone, and must be empty or end in a line break at the start. A template
+// whose lines may change while it is read (IEditorLines::LinesStayAsRead), or that is the
+// script itself, is read anew for every row: every job then goes row by row on the caller's
+// thread.
 class TBlockExpansion {
  public:
   TBlockExpansion(const IEditorLines& script_template, IEditorLines& script);
@@ -69,7 +70,7 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
   }
   struct Expanded {
     Job job;
-    std::optional<TScriptBlock> block;  // none where the job must go row by row
+    std::optional<TScriptBlock> block;  // none where the job failed
   };
   TOrderedWork::Run(
       next,
@@ -87,15 +88,13 @@ void TBlockExpansion::Run(Next&& next, AppendRows&& append_rows, AppendRowsHere&
           block_room_.store(block.Text().size(), std::memory_order_relaxed);
           expanded.block = std::move(block);
         } catch (...) {
-          // Not whole, or failed: the caller's thread takes it row by row.
+          // Failed: the caller's thread takes it row by row, up to the failure.
         }
         return expanded;
       },
       [this, &append_rows_here, &done, &expansion](Expanded expanded) {
         if (expanded.block) {
-          std::string text = expanded.block->TakeText();
-          script_.TakeWholeLines(text);
-          spare_texts_.GiveBack(std::move(text));
+          spare_texts_.GiveBack(expanded.block->AppendTo(script_));
         } else {
           append_rows_here(std::as_const(expanded.job), expansion);
         }
