@@ -292,6 +292,29 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftCopyCase{"HoldsWhatTheFileHoldsThroughAnotherName", true, false, true}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// A save through a symbolic link commits to the file the link named as the save began, the file
+// it looked for a left recovery copy of. A link turned meanwhile to another file, one a killed
+// save left mixed with a copy beside it, leads the save neither there nor past that copy.
+TEST_F(SaveOldContent, ALinkTurnedWhileSavedLeadsToNoFileUnchecked) {
+  const std::string first = dir_.Write("first.bat", "old\r\n");
+  const std::string second = dir_.Write("second.bat", "mixed\r\n");
+  const std::string copy_name = "second.bat.vindrel-recovery-" + std::to_string(EndedProcess());
+  const std::string copy = dir_.Write(copy_name, "old\r\n");
+  const std::string name = dir_.File("out.bat");
+  ASSERT_EQ(symlink("first.bat", name.c_str()), 0);
+  TLineFile file;
+  file.CreateForWriting(name);
+  file.WriteNextLine("new");
+  ASSERT_EQ(unlink(name.c_str()), 0);
+  ASSERT_EQ(symlink("second.bat", name.c_str()), 0);
+  EXPECT_EQ(CodeOf([&] { file.FlushAndClose(); }), 0);
+  EXPECT_EQ(ReadFileBytes(first), "new\r\n");
+  EXPECT_EQ(ReadFileBytes(second), "mixed\r\n");
+  EXPECT_EQ(ReadFileBytes(copy), "old\r\n");
+  EXPECT_EQ(FolderNames(dir_.Path()),
+            (Names{"first.bat", "out.bat", "second.bat", copy_name, "state"}));
+}
+
 // A copy a killed save left in a user's folder is found by the next save of that file whatever
 // that save's environment: here one left in /tmp/vindrel-UID (where a save with no home it could
 // write put it) and one in ~/.local/state/vindrel (a save without XDG_STATE_HOME), found by a save

@@ -66,17 +66,16 @@ class IFileSystem {
   virtual int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) = 0;
   // Begins a save of name (see ISaveFile). A name not there yet is created at once and held
   // while it is written; an existing file is only checked here and opened at Commit.
-  virtual int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) = 0;
+  //
+  // Before anything changes, the save looks for the recovery copy (see RecoveryCopy.h) that an
+  // interrupted save of the same file left, its process gone. A copy that holds what the file
+  // holds is removed; any other stops the save: left_copy names it, the result is 0 and no save
+  // is begun. A copy it cannot check is reported too.
+  virtual int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save,
+                        std::string& left_copy) = 0;
   // The existence test: name taken as a pattern with * and ?, the first match a file (not a
   // folder) whose last-write time lies in the years 1980 to 2107 in local time. Never fails.
   virtual bool IsExistingFile(const std::string& name) = 0;
-  // The recovery copy (see RecoveryCopy.h) that an interrupted save of name left behind, its
-  // process gone, while it still differs from the file; "" when there is none. A copy that holds
-  // what the file holds is removed here. Never fails: a copy it cannot check is reported.
-  virtual std::string LeftRecoveryCopy(const std::string& name) {
-    (void)name;
-    return {};
-  }
 };
 
 // The code of the I/O message table for a failure of the platform's file access.

@@ -196,13 +196,12 @@ void TLineFile::CreateForWriting(const std::string& name) {
   IFileSystem& fs = s.TakeFileSystem();
   s.name = name;
   if (IsUnusableName(name)) throw EInOutError(io::kPathNotFound);
-  // What an interrupted save left of the old content is the user's to judge before a new save.
-  const std::string left = fs.LeftRecoveryCopy(name);
-  if (!left.empty()) throw ERecoveryCopyLeft(name, left);
   std::unique_ptr<ISaveFile> save;
-  if (int error = fs.BeginSave(name, save)) {
-    throw EInOutError(IoCodeOf(error), name, SystemErrorText(error));
-  }
+  std::string left;
+  const int error = fs.BeginSave(name, save, left);
+  // What an interrupted save left of the old content is the user's to judge before a new save.
+  if (!left.empty()) throw ERecoveryCopyLeft(name, left);
+  if (error != 0) throw EInOutError(IoCodeOf(error), name, SystemErrorText(error));
   s.save = std::move(save);
   s.mode = State::Mode::kWriting;
   s.PrepareBuffer();

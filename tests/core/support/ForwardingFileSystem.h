@@ -20,13 +20,11 @@ class TForwardingFileSystem : public IFileSystem {
   int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) override {
     return inner_.OpenForReading(name, file);
   }
-  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override {
-    return inner_.BeginSave(name, save);
+  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save,
+                std::string& left_copy) override {
+    return inner_.BeginSave(name, save, left_copy);
   }
   bool IsExistingFile(const std::string& name) override { return inner_.IsExistingFile(name); }
-  std::string LeftRecoveryCopy(const std::string& name) override {
-    return inner_.LeftRecoveryCopy(name);
-  }
 
  protected:
   IFileSystem& inner() { return inner_; }

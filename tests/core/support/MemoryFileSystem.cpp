@@ -49,7 +49,7 @@ int TMemoryFileSystem::OpenForReading(const std::string& name,
   return 0;
 }
 
-int TMemoryFileSystem::BeginSave(const std::string&, std::unique_ptr<ISaveFile>&) {
+int TMemoryFileSystem::BeginSave(const std::string&, std::unique_ptr<ISaveFile>&, std::string&) {
   return EROFS;
 }
 

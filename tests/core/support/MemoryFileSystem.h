@@ -24,7 +24,8 @@ class TMemoryFileSystem final : public IFileSystem {
   int OpenCount() const { return open_count_; }
 
   int OpenForReading(const std::string& name, std::unique_ptr<IReadableFile>& file) override;
-  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override;
+  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save,
+                std::string& left_copy) override;
   bool IsExistingFile(const std::string& name) override;
 
  private:

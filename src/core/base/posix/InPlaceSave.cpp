@@ -12,20 +12,19 @@
 
 namespace vindrel::posix {
 
-int TInPlaceSave::Begin(const TSteps& steps, const std::string& name, bool create_at_commit,
-                        std::unique_ptr<TInPlaceSave>& save) {
+int TInPlaceSave::Begin(const TSteps& steps, const std::string& name, const std::string& resolved,
+                        bool create_at_commit, std::unique_ptr<TInPlaceSave>& save) {
   // The old content of a file the user may not read could not be kept aside: refused before
   // anything changes.
   if (!create_at_commit) {
     if (int error = steps.Fault(FsCall::kStat)) return error;
     if (faccessat(AT_FDCWD, name.c_str(), R_OK, AT_EACCESS) == -1) return errno;
   }
-  std::string resolved = ResolvedName(name);
-  if (resolved.empty()) resolved = name;
+  const std::string& file = resolved.empty() ? name : resolved;
   // What a killed save left beside the file goes, as with a save on any other road.
-  RemoveStaleTemporaryFiles(FolderOf(resolved));
-  save.reset(
-      new TInPlaceSave(steps, name, create_at_commit, TRecoveryCopy(resolved).SpoolFolders()));
+  RemoveStaleTemporaryFiles(FolderOf(file));
+  save.reset(new TInPlaceSave(steps, name, create_at_commit ? std::string() : resolved,
+                              create_at_commit, TRecoveryCopy(file).SpoolFolders()));
   return 0;
 }
 
@@ -37,9 +36,8 @@ int TInPlaceSave::Write(const char* data, std::size_t size) {
 int TInPlaceSave::Commit() {
   if (done_) return EBADF;
   const int create = create_at_commit_ ? O_CREAT : 0;
-  // The file is opened by the full name it has now, which also names its recovery copy: a link
-  // changed meanwhile cannot make the copy another file's.
-  target_ = create_at_commit_ ? std::string() : ResolvedName(name_);
+  // The file is opened by the full name found as the save began, which also names its recovery
+  // copy: the file the copy is named for is the file the save checked for a left copy.
   int fd = -1;
   int error = steps_.Open(target_.empty() ? name_ : target_, O_RDWR | create, 0666, fd);
   struct stat link {};

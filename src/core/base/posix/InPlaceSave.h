@@ -26,8 +26,11 @@ namespace vindrel::posix {
 // is.
 class TInPlaceSave final : public ISaveFile {
  public:
-  static int Begin(const TSteps& steps, const std::string& name, bool create_at_commit,
-                   std::unique_ptr<TInPlaceSave>& save);
+  // resolved: name's full name with every link followed, found once as the save began ("" when
+  // name is a link to a file not there yet); the commit opens the file by it and names the
+  // recovery copy for it.
+  static int Begin(const TSteps& steps, const std::string& name, const std::string& resolved,
+                   bool create_at_commit, std::unique_ptr<TInPlaceSave>& save);
   ~TInPlaceSave() override { Abandon(); }
 
   int Write(const char* data, std::size_t size) override;
@@ -37,10 +40,11 @@ class TInPlaceSave final : public ISaveFile {
   TContentSpool& Content() { return content_; }
 
  private:
-  TInPlaceSave(const TSteps& steps, std::string name, bool create_at_commit,
+  TInPlaceSave(const TSteps& steps, std::string name, std::string resolved, bool create_at_commit,
                std::vector<std::string> spool_folders)
       : steps_(steps),
         name_(std::move(name)),
+        target_(std::move(resolved)),
         create_at_commit_(create_at_commit),
         content_(steps, std::move(spool_folders)) {}
   // Commit on the target opened (and owned no more): fd, readable or not.
@@ -50,7 +54,7 @@ class TInPlaceSave final : public ISaveFile {
 
   TSteps steps_;
   std::string name_;
-  std::string target_;  // at the commit: the full name of the file opened, "" if unknown
+  std::string target_;  // the full name of the file saved, "" while the file is not there
   bool create_at_commit_;
   TContentSpool content_;
   bool done_ = false;

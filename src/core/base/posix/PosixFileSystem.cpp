@@ -76,12 +76,9 @@ class TPosixFileSystem final : public IFileSystem {
     return 0;
   }
 
-  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override {
-    return posix::BeginSaveOnItsRoad(steps_, name, save);
-  }
-
-  std::string LeftRecoveryCopy(const std::string& name) override {
-    return posix::LeftRecoveryCopyOf(name);
+  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save,
+                std::string& left_copy) override {
+    return posix::BeginSaveOnItsRoad(steps_, name, save, left_copy);
   }
 
   bool IsExistingFile(const std::string& name) override {

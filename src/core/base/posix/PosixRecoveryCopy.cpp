@@ -236,8 +236,7 @@ void TRecoveryCopy::Remove(const TSteps& steps) {
   path_.clear();
 }
 
-std::string TRecoveryCopy::LeftBehind(const std::string& name) {
-  const std::string resolved = ResolvedName(name);
+std::string TRecoveryCopy::LeftBehind(const std::string& resolved) {
   if (resolved.empty()) return {};
   struct stat info {};
   if (stat(resolved.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};

@@ -34,9 +34,10 @@ class TRecoveryCopy {
   void Remove(const TSteps& steps);
   const std::string& Path() const { return path_; }
 
-  // A copy of name's target that a process no longer running left and that differs from the
-  // target; one equal to it is removed. "" when there is none.
-  static std::string LeftBehind(const std::string& name);
+  // A copy of the regular file of full name resolved (see ResolvedName) that a process no longer
+  // running left and that differs from the file; one equal to it is removed. "" when there is
+  // none, or when resolved is "" or no regular file.
+  static std::string LeftBehind(const std::string& resolved);
 
  private:
   std::string resolved_;

@@ -56,9 +56,9 @@ int CarryMetadata(const TSteps& steps, int from, int to, const struct stat& info
 
 }  // namespace
 
-int TReplaceSave::Begin(const TSteps& steps, const std::string& name, const struct stat& target,
-                        std::unique_ptr<ISaveFile>& save) {
-  std::unique_ptr<TReplaceSave> begun(new TReplaceSave(steps, name, target));
+int TReplaceSave::Begin(const TSteps& steps, const std::string& name, const std::string& resolved,
+                        const struct stat& target, std::unique_ptr<ISaveFile>& save) {
+  std::unique_ptr<TReplaceSave> begun(new TReplaceSave(steps, name, resolved, target));
   if (int error = begun->content_.Open(steps, FolderOf(name), BaseNameOf(name))) return error;
   save = std::move(begun);
   return 0;
@@ -66,7 +66,7 @@ int TReplaceSave::Begin(const TSteps& steps, const std::string& name, const stru
 
 int TReplaceSave::GoInPlace() {
   std::unique_ptr<TInPlaceSave> in_place;
-  if (int error = TInPlaceSave::Begin(steps_, name_, false, in_place)) return error;
+  if (int error = TInPlaceSave::Begin(steps_, name_, resolved_, false, in_place)) return error;
   if (int error = in_place->Content().Take(content_.Fd(), content_.Size())) return error;
   content_.Drop();
   in_place_ = std::move(in_place);

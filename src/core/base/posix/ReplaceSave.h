@@ -21,9 +21,10 @@ namespace vindrel::posix {
 // content is saved as a new name.
 class TReplaceSave final : public ISaveFile {
  public:
+  // resolved: name's full name (see TInPlaceSave::Begin); target: what lstat said of name.
   // Fails when no file can be made beside the target; the caller then goes in place.
-  static int Begin(const TSteps& steps, const std::string& name, const struct stat& target,
-                   std::unique_ptr<ISaveFile>& save);
+  static int Begin(const TSteps& steps, const std::string& name, const std::string& resolved,
+                   const struct stat& target, std::unique_ptr<ISaveFile>& save);
   ~TReplaceSave() override { Abandon(); }
 
   int Write(const char* data, std::size_t size) override;
@@ -31,13 +32,15 @@ class TReplaceSave final : public ISaveFile {
   void Abandon() noexcept override;
 
  private:
-  TReplaceSave(const TSteps& steps, std::string name, const struct stat& target)
-      : steps_(steps), name_(std::move(name)), target_(target) {}
+  TReplaceSave(const TSteps& steps, std::string name, std::string resolved,
+               const struct stat& target)
+      : steps_(steps), name_(std::move(name)), resolved_(std::move(resolved)), target_(target) {}
   int GoInPlace();
   int Replace(int target);
 
   TSteps steps_;
   std::string name_;
+  std::string resolved_;
   struct stat target_ {};
   TPendingFile content_;
   std::unique_ptr<TInPlaceSave> in_place_;  // once the save went in place

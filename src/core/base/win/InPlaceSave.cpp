@@ -12,7 +12,7 @@ int TInPlaceSave::Write(const char* data, std::size_t size) {
 int TInPlaceSave::Rewrite(HANDLE target) {
   if (GetFileType(target) != FILE_TYPE_DISK) return content_.CopyTo(steps_, target);
   TRecoveryCopy copy;
-  if (int error = copy.Make(steps_, name_, target)) return error;
+  if (int error = copy.Make(steps_, name_, full_name_, target)) return error;
   int error = Rewind(target);
   if (error == 0) error = content_.CopyTo(steps_, target);
   if (error == 0) error = steps_.Truncate(target);

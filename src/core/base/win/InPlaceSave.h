@@ -24,8 +24,13 @@ namespace vindrel::win {
 // the complete old content in the recovery copy, which the next save reports.
 class TInPlaceSave final : public ISaveFile {
  public:
-  TInPlaceSave(const TSteps& steps, std::string name, TContentSpool content)
-      : steps_(steps), name_(std::move(name)), content_(std::move(content)) {}
+  // full_name: name's full name (FullNameOf), found as the save began; it names the recovery
+  // copy in the user's folder.
+  TInPlaceSave(const TSteps& steps, std::string name, std::string full_name, TContentSpool content)
+      : steps_(steps),
+        name_(std::move(name)),
+        full_name_(std::move(full_name)),
+        content_(std::move(content)) {}
   ~TInPlaceSave() override { Abandon(); }
 
   int Write(const char* data, std::size_t size) override;
@@ -37,6 +42,7 @@ class TInPlaceSave final : public ISaveFile {
 
   TSteps steps_;
   std::string name_;
+  std::string full_name_;
   TContentSpool content_;
   bool over_ = false;
 };

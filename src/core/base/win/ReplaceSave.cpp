@@ -12,7 +12,7 @@ int TReplaceSave::Write(const char* data, std::size_t size) {
 }
 
 int TReplaceSave::GoInPlace() {
-  TInPlaceSave in_place(steps_, name_, TContentSpool(std::move(content_)));
+  TInPlaceSave in_place(steps_, name_, full_name_, TContentSpool(std::move(content_)));
   return in_place.Commit();
 }
 

@@ -21,8 +21,13 @@ namespace vindrel::win {
 // pending file (see TPendingFile). A device is written as the stream it is.
 class TReplaceSave final : public ISaveFile {
  public:
-  TReplaceSave(const TSteps& steps, std::string name, std::unique_ptr<TPendingFile> content)
-      : steps_(steps), name_(std::move(name)), content_(std::move(content)) {}
+  // full_name: name's full name (FullNameOf), found as the save began.
+  TReplaceSave(const TSteps& steps, std::string name, std::string full_name,
+               std::unique_ptr<TPendingFile> content)
+      : steps_(steps),
+        name_(std::move(name)),
+        full_name_(std::move(full_name)),
+        content_(std::move(content)) {}
   ~TReplaceSave() override { Abandon(); }
 
   int Write(const char* data, std::size_t size) override;
@@ -35,6 +40,7 @@ class TReplaceSave final : public ISaveFile {
 
   TSteps steps_;
   std::string name_;
+  std::string full_name_;
   std::unique_ptr<TPendingFile> content_;
 };
 

@@ -6,16 +6,21 @@
 #include "core/base/win/PendingFile.h"
 #include "core/base/win/ReplaceSave.h"
 #include "core/base/win/StreamSave.h"
+#include "core/base/win/WindowsRecoveryCopy.h"
 
 namespace vindrel::win {
 
 int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
-                       std::unique_ptr<ISaveFile>& save) {
+                       std::unique_ptr<ISaveFile>& save, std::string& left_copy) {
   if (const HANDLE standard = TStreamSave::StandardHandleNamed(name);
       standard != INVALID_HANDLE_VALUE) {
     save = std::make_unique<TStreamSave>(steps, standard);
     return 0;
   }
+  // Before anything changes: a copy an interrupted save left of this name stops the save here.
+  const std::string full_name = FullNameOf(name);
+  left_copy = TRecoveryCopy::LeftBehind(name, full_name);
+  if (!left_copy.empty()) return 0;
   HANDLE handle = INVALID_HANDLE_VALUE;
   const int error = steps.Open(name, GENERIC_WRITE, CREATE_NEW, handle);
   if (error == 0) {
@@ -36,9 +41,9 @@ int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
   }
   auto content = std::make_unique<TPendingFile>();
   if (content->Open(steps, name) == 0) {
-    save = std::make_unique<TReplaceSave>(steps, name, std::move(content));
+    save = std::make_unique<TReplaceSave>(steps, name, full_name, std::move(content));
   } else {
-    save = std::make_unique<TInPlaceSave>(steps, name, TContentSpool());
+    save = std::make_unique<TInPlaceSave>(steps, name, full_name, TContentSpool());
   }
   return 0;
 }

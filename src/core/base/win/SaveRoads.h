@@ -8,7 +8,8 @@
 
 namespace vindrel::win {
 
-// Begins the save of name on Windows (see ISaveFile) on the road its target calls for:
+// Begins the save of name on Windows (see IFileSystem::BeginSave) on the road its target calls
+// for:
 //
 // - a name not there yet: TNewNameSave;
 // - /dev/stdout, /dev/stderr (the process's standard handles) and devices (NUL, CON):
@@ -17,8 +18,10 @@ namespace vindrel::win {
 //   the file cannot be replaced);
 // - every other existing file: TInPlaceSave.
 //
-// A folder or a read-only file is refused at once (code 5).
+// A folder or a read-only file is refused at once (code 5). Whether the name stands for a
+// standard handle is asked once, and its full name is found once; the search for a
+// left recovery copy and the in-place commit take that full name.
 int BeginSaveOnItsRoad(const TSteps& steps, const std::string& name,
-                       std::unique_ptr<ISaveFile>& save);
+                       std::unique_ptr<ISaveFile>& save, std::string& left_copy);
 
 }  // namespace vindrel::win

@@ -16,7 +16,6 @@
 
 #include "core/base/FileSystem.h"
 #include "core/base/win/SaveRoads.h"
-#include "core/base/win/WindowsRecoveryCopy.h"
 #include "core/base/win/WindowsSteps.h"
 
 namespace vindrel {
@@ -74,15 +73,12 @@ class TWindowsFileSystem final : public IFileSystem {
     return 0;
   }
 
-  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save) override {
-    return win::BeginSaveOnItsRoad(steps_, name, save);
+  int BeginSave(const std::string& name, std::unique_ptr<ISaveFile>& save,
+                std::string& left_copy) override {
+    return win::BeginSaveOnItsRoad(steps_, name, save, left_copy);
   }
 
   bool IsExistingFile(const std::string& name) override { return ExistsOnWindows(steps_, name); }
-
-  std::string LeftRecoveryCopy(const std::string& name) override {
-    return win::TRecoveryCopy::LeftBehind(name);
-  }
 
  private:
   TSteps steps_;

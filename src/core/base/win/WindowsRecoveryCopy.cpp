@@ -20,12 +20,6 @@ std::string UserFolder() {
   return WindowsRecoveryFolder(value);
 }
 
-std::string FullNameOf(const std::string& name) {
-  char full[MAX_PATH * 4] = {};
-  const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
-  return length > 0 && length < sizeof full ? std::string(full, length) : name;
-}
-
 // Copies all of from (from its start) to to (at its position).
 int CopyAll(const TSteps& steps, HANDLE from, HANDLE to) {
   if (int error = Rewind(from)) return error;
@@ -119,9 +113,16 @@ class TWindowsCopyPlaces final : public IRecoveryCopyPlaces {
 
 }  // namespace
 
+std::string FullNameOf(const std::string& name) {
+  char full[MAX_PATH * 4] = {};
+  const DWORD length = GetFullPathNameA(name.c_str(), sizeof full, full, nullptr);
+  return length > 0 && length < sizeof full ? std::string(full, length) : name;
+}
+
 // The copy is made complete under a temporary name, then named: a copy under its own name is
 // always the whole old content.
-int TRecoveryCopy::Make(const TSteps& steps, const std::string& target_name, HANDLE target) {
+int TRecoveryCopy::Make(const TSteps& steps, const std::string& target_name,
+                        const std::string& full_name, HANDLE target) {
   const std::string base = BaseNameOf(target_name);
   std::string name =
       BesideName(target_name, RecoveryCopyName(RecoveryStemBeside(base), GetCurrentProcessId()));
@@ -134,8 +135,7 @@ int TRecoveryCopy::Make(const TSteps& steps, const std::string& target_name, HAN
       return error;
     }
     name = folder + "\\" +
-           RecoveryCopyName(RecoveryStemInUserFolder(base, FullNameOf(target_name)),
-                            GetCurrentProcessId());
+           RecoveryCopyName(RecoveryStemInUserFolder(base, full_name), GetCurrentProcessId());
     error = copy.Open(steps, name);
   }
   if (error == 0) error = CopyAll(steps, target, copy.Handle());
@@ -174,13 +174,13 @@ void TRecoveryCopy::Remove() noexcept {
   name_.clear();
 }
 
-std::string TRecoveryCopy::LeftBehind(const std::string& name) {
+std::string TRecoveryCopy::LeftBehind(const std::string& name, const std::string& full_name) {
   const std::string base = BaseNameOf(name);
   if (base.empty()) return {};
   std::vector<TRecoveryCopyPlace> places{{BesideName(name, ""), RecoveryStemBeside(base), true}};
   const std::string folder = UserFolder();
   if (!folder.empty()) {
-    places.push_back({folder + "\\", RecoveryStemInUserFolder(base, FullNameOf(name)), false});
+    places.push_back({folder + "\\", RecoveryStemInUserFolder(base, full_name), false});
   }
   TWindowsCopyPlaces platform(name);
   return FindLeftRecoveryCopy(platform, places);

@@ -20,22 +20,27 @@ class TRecoveryCopy {
   TRecoveryCopy(const TRecoveryCopy&) = delete;
   TRecoveryCopy& operator=(const TRecoveryCopy&) = delete;
 
-  // Copies target's whole content (target_name's file, open for reading) into a new copy, which
-  // gets its name only once it is complete and flushed.
-  int Make(const TSteps& steps, const std::string& target_name, HANDLE target);
+  // Copies target's whole content (target_name's file, open for reading; full_name its full name)
+  // into a new copy, which gets its name only once it is complete and flushed.
+  int Make(const TSteps& steps, const std::string& target_name, const std::string& full_name,
+           HANDLE target);
   // Writes the copy's content back over target from its start, ends and flushes the file.
   int PutBack(const TSteps& steps, HANDLE target);
   void Remove() noexcept;  // the copy is otherwise left where it is
   const std::string& Path() const { return name_; }
 
-  // The copy an interrupted in-place save of name left, its maker gone (ItsMakerRuns), while it
-  // differs from the file; "" when there is none. A copy that holds what the file holds is
-  // removed.
-  static std::string LeftBehind(const std::string& name);
+  // The copy an interrupted in-place save of name (full_name its full name) left, its maker gone
+  // (ItsMakerRuns), while it differs from the file; "" when there is none. A copy that holds what
+  // the file holds is removed.
+  static std::string LeftBehind(const std::string& name, const std::string& full_name);
 
  private:
   std::string name_;
   HANDLE held_ = INVALID_HANDLE_VALUE;  // open for writing from the naming to Remove
 };
+
+// The full name of name (GetFullPathNameA: the current folder's, no link followed); name itself
+// where it has none.
+std::string FullNameOf(const std::string& name);
 
 }  // namespace vindrel::win
