@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,16 +71,20 @@ class SaveTest : public ::testing::Test {
   }
 
   // The code of saving the lines as a child process of identity: 0 when it worked. The child's
-  // temporary folder, where a user without a home keeps recovery copies, is the test's own.
+  // temporary folder and its state folder, where recovery copies go that cannot go beside the
+  // file, are the test's own.
   int SaveAs(const Identity& identity, const std::string& name,
              const std::vector<std::string>& lines) const {
     return InChild(
         [&] {
           setenv("TMPDIR", tmp_.Path().c_str(), 1);
+          setenv("XDG_STATE_HOME", StateFolder().c_str(), 1);
           return CodeOf([&] { Save(name, lines); });
         },
         &identity);
   }
+
+  std::string StateFolder() const { return tmp_.File("state"); }
 
   std::string Made(const std::string& name, const std::string& bytes, uid_t uid, gid_t gid,
                    mode_t mode) const {
@@ -94,7 +99,8 @@ class SaveTest : public ::testing::Test {
 };
 
 // Where the folder may not be written, or is sticky and the file is another user's, ">" still
-// writes a file that allows it; so does a save, in place.
+// writes a file that allows it; so does a save, in place. A recovery copy that could not go
+// beside the file goes into the user's folder, which goes with it.
 struct WhereCase {
   const char* label;
   mode_t folder_mode;
@@ -122,6 +128,7 @@ TEST_P(SaveWhereARedirectCan, SavesIntoTheWritableFile) {
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_uid, c.file_owner);
   EXPECT_EQ(FolderNames(folder), Names{"list.bat"});
+  EXPECT_FALSE(std::filesystem::exists(StateFolder() + "/vindrel"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, SaveWhereARedirectCan,

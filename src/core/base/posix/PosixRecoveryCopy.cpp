@@ -63,6 +63,12 @@ bool MakeOwnFolder(const TSteps& steps, const std::string& folder) {
   return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
 }
 
+// The user's folder goes once it holds no copy (rmdir takes only an empty folder), so that saves
+// leave no empty folder behind; its entry's removal is synced in the folder above it.
+void LetGoOfUserFolder(const TSteps& steps, const std::string& folder) {
+  if (rmdir(folder.c_str()) == 0) steps.SyncFolder(FolderOf(folder));
+}
+
 bool IsOwnFolder(const std::string& folder) {
   struct stat info {};
   return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
@@ -194,10 +200,18 @@ int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
     int fd = -1;
     std::string named;
     error = steps.OpenUnnamed(folder, fd);
+    // Another save that just took its own copy away may have removed the emptied user's folder
+    // meanwhile: it is made once more.
+    if (error == ENOENT && !is_beside && MakeOwnFolder(steps, folder)) {
+      error = steps.OpenUnnamed(folder, fd);
+    }
     if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
       error = CreateNamedTemporary(steps, folder, base, named, fd);
     }
-    if (error != 0) continue;
+    if (error != 0) {
+      if (!is_beside) LetGoOfUserFolder(steps, folder);
+      continue;
+    }
     HoldAsItsMaker(fd);  // until the copy goes
     bool read_failed = false;
     error = CopyBytes(steps, target, fd, size, &read_failed);
@@ -209,12 +223,14 @@ int TRecoveryCopy::Make(const TSteps& steps, int target, off_t size) {
     }
     if (error != 0) {
       close(fd);
+      if (!is_beside) LetGoOfUserFolder(steps, folder);
       if (read_failed) return error;  // the target's own failure: no other place helps
       continue;
     }
     steps.SyncFolder(folder);
     fd_ = fd;
     path_ = path;
+    in_user_folder_ = !is_beside;
     size_ = size;
     return 0;
   }
@@ -233,6 +249,7 @@ void TRecoveryCopy::Remove(const TSteps& steps) {
   if (path_.empty()) return;
   unlink(path_.c_str());
   steps.SyncFolder(FolderOf(path_));
+  if (in_user_folder_) LetGoOfUserFolder(steps, FolderOf(path_));
   path_.clear();
 }
 

@@ -41,7 +41,8 @@ class TRecoveryCopy {
 
  private:
   std::string resolved_;
-  std::string path_;  // the copy's name once made
+  std::string path_;             // the copy's name once made
+  bool in_user_folder_ = false;  // made in the user's recovery folder, not beside the file
   int fd_ = -1;
   off_t size_ = 0;
 };
