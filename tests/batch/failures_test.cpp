@@ -209,7 +209,8 @@ TEST(Information, HelpAndVersionGoToStandardOutputAndRunNothing) {
 TEST(ShortReader, EndsTheCommandQuietly) {
   TempDir dir;
   std::string list;
-  for (int i = 0; i < 100000; ++i) list += "a" + std::to_string(i) + ";b\r\n";  // ~1.5 MB out
+  // About 1.5 MB of script, far more than the reader takes.
+  for (int i = 0; i < 100000; ++i) list.append("a").append(std::to_string(i)).append(";b\r\n");
   dir.Write("l.skv", list);
   dir.Write("t.skt", "copy [00] [01]\r\n");
   const BatchResult result = RunBatchIntoAShortReader({"l.skv", "t.skt"}, dir.Path(), 20);

@@ -100,8 +100,13 @@ class OutOfResources : public ::testing::Test {
     // 20,000 rows of about 100 bytes: a list of 2 MB, read ahead in every pass.
     std::string list;
     for (int row = 0; row < 20000; ++row) {
-      list += "r" + std::to_string(row) + ";" + std::string(90, static_cast<char>('a' + row % 26)) +
-              ";" + std::to_string(row * 7) + "\r\n";
+      list += 'r';
+      list += std::to_string(row);
+      list += ';';
+      list.append(90, static_cast<char>('a' + row % 26));
+      list += ';';
+      list += std::to_string(row * 7);
+      list += "\r\n";
     }
     args_.list = dir_.Write("list.skv", list);
     args_.script_template = dir_.Write("mall.skt", "echo [00] [02]\r\nrem [01]\r\n");
