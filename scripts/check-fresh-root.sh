@@ -142,8 +142,8 @@ sudo_line="su - -c 'apt-get update && apt-get install -y sudo && usermod -aG sud
 archive_line="git archive --format=tar.gz --prefix=vindrel/ -o vindrel.tar.gz HEAD"
 
 status=0
-for spec in "${commands[@]}"; do
-  IFS=: read -r cmd who how <<<"$spec"
+for way in "${commands[@]}"; do
+  IFS=: read -r cmd who how <<<"$way"
   who=${who:-root} how=${how:-git}
   case "$cmd" in
     run) steps=$run_steps ;;
