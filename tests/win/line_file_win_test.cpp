@@ -412,6 +412,16 @@ void SaveLines(const std::string& name, IFileSystem* fs = nullptr) {
   file.FlushAndClose();
 }
 
+// A save of path that a left recovery copy stops: it fails and names the copy.
+void ExpectRefusedNamingTheCopy(const std::string& path, const std::string& copy) {
+  try {
+    SaveLines(path);
+    ADD_FAILURE() << "saved over a file with a recovery copy";
+  } catch (const ERecoveryCopyLeft& error) {
+    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
+  }
+}
+
 // A bare name is in the current folder, and its save replaces the file in one step like any
 // other (no temporary file of the system's left beside it).
 TEST(SafeSaveTest, ABareNameIsReplacedInTheCurrentFolder) {
@@ -555,12 +565,7 @@ TEST(SafeSaveTest, ARecoveryCopyLeftByAKilledSaveIsReported) {
   test::TempDir dir;
   const std::string path = dir.Write("out.bat", "new head, old tail\r\n");
   const std::string copy = dir.Write("out.bat.vindrel-recovery-4000000000", "old\r\n");
-  try {
-    SaveLines(path);
-    ADD_FAILURE() << "saved over a file with a recovery copy";
-  } catch (const ERecoveryCopyLeft& error) {
-    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
-  }
+  ExpectRefusedNamingTheCopy(path, copy);
   EXPECT_EQ(test::ReadFileBytes(path), "new head, old tail\r\n");
   EXPECT_EQ(test::ReadFileBytes(copy), "old\r\n");
 
@@ -596,12 +601,7 @@ TEST(SafeSaveTest, ACopyNamedForARunningProcessThatHoldsNoSaveIsReported) {
   const std::string path = dir.Write("out.bat", "new head, old tail\r\n");
   const std::string copy =
       dir.Write("out.bat.vindrel-recovery-" + std::to_string(other), "old\r\n");
-  try {
-    SaveLines(path);
-    ADD_FAILURE() << "saved over a file with a recovery copy";
-  } catch (const ERecoveryCopyLeft& error) {
-    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
-  }
+  ExpectRefusedNamingTheCopy(path, copy);
   EXPECT_EQ(test::ReadFileBytes(path), "new head, old tail\r\n");
 }
 
@@ -634,12 +634,7 @@ TEST(SafeSaveTest, TheRecoveryCopyGoesToTheUsersFolderWhereTheFilesFolderTakesNo
   const std::string copy = Backslashed(user_folder) + "\\" + entry;
   ASSERT_TRUE(CopyFileA(path.c_str(), copy.c_str(), FALSE));
   dir.Write("out.bat", "mixed\r\n");
-  try {
-    SaveLines(path);
-    ADD_FAILURE() << "saved over a file with a recovery copy";
-  } catch (const ERecoveryCopyLeft& error) {
-    EXPECT_NE(std::string(error.what()).find(copy), std::string::npos) << error.what();
-  }
+  ExpectRefusedNamingTheCopy(path, copy);
   EXPECT_EQ(test::FolderNames(user_folder), Names{entry});
   DeleteFileA(copy.c_str());
   RemoveDirectoryA(user_folder.c_str());
